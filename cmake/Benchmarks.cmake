@@ -1,0 +1,5 @@
+file (GLOB OSTRA_BENCHMARK_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/benchmarks/*.cpp")
+add_executable (OstraBenchmarks ${OSTRA_BENCHMARK_SOURCES})
+ostra_use_shared_code (OstraBenchmarks)
+target_include_directories (OstraBenchmarks PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+target_link_libraries (OstraBenchmarks PRIVATE benchmark::benchmark)

@@ -1,0 +1,65 @@
+# The plug-in: JUCE compiles its modules and our sources once into the shared-code library
+# "OstraTolvane"; the Standalone, VST3 and LV2 wrappers, the tests, the benchmarks and the
+# tools all link that one library (see ostra_use_shared_code below).
+
+set (OSTRA_LV2_URI "https://halden.studio/plugins/ostra-tolvane")
+
+juce_add_plugin (OstraTolvane
+    PRODUCT_NAME "Ostra Tolvane"
+    VERSION 0.1.1
+    COMPANY_NAME "Halden Studio"
+    COMPANY_WEBSITE "https://halden.studio"
+    BUNDLE_ID studio.halden.ostratolvane
+    # Stable codes: hosts store them in their sessions. Never change them.
+    PLUGIN_MANUFACTURER_CODE Hldn
+    PLUGIN_CODE Otlv
+    LV2URI "${OSTRA_LV2_URI}"
+    FORMATS Standalone VST3 LV2
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    VST3_CATEGORIES Fx Spatial)
+
+file (GLOB_RECURSE OSTRA_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/source/*.cpp"
+    "${PROJECT_SOURCE_DIR}/source/*.h")
+target_sources (OstraTolvane PRIVATE ${OSTRA_SOURCES})
+target_include_directories (OstraTolvane PUBLIC "${PROJECT_SOURCE_DIR}/source")
+
+# Our own code: warnings are errors, and no floating-point contraction, so that results do not
+# depend on whether the compiler happens to fuse a multiply and an add.
+set_source_files_properties (${OSTRA_SOURCES} PROPERTIES COMPILE_OPTIONS "-Werror;-ffp-contract=off")
+
+target_compile_definitions (OstraTolvane
+    PUBLIC
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_JACK=1
+        JUCE_ALSA=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JucePlugin_LV2URI="${OSTRA_LV2_URI}"
+        OSTRA_VERSION_STRING="${PROJECT_VERSION}")
+
+target_link_libraries (OstraTolvane
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+        PkgConfig::OSTRA_CODECS
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Links a test, benchmark or tool to the shared code without compiling JUCE again: the modules'
+# headers and settings come from the shared-code target, their object code from its library.
+function (ostra_use_shared_code target)
+    target_include_directories (${target} PRIVATE $<TARGET_PROPERTY:OstraTolvane,INCLUDE_DIRECTORIES>)
+    target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:OstraTolvane,COMPILE_DEFINITIONS>)
+    target_link_libraries (${target} PRIVATE OstraTolvane)
+    target_compile_options (${target} PRIVATE -Werror -ffp-contract=off)
+endfunction()

@@ -1,0 +1,202 @@
+#include "PluginProcessor.h"
+
+#include "gui/PluginEditor.h"
+
+namespace ostra
+{
+namespace
+{
+    std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const juce::String& id,
+                                                                   const juce::String& name,
+                                                                   float minimum,
+                                                                   float maximum,
+                                                                   float step,
+                                                                   float defaultValue,
+                                                                   const juce::String& unit)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 },
+                                                            name,
+                                                            juce::NormalisableRange<float> { minimum, maximum, step },
+                                                            defaultValue,
+                                                            juce::AudioParameterFloatAttributes().withLabel (unit));
+    }
+
+    struct BandDefaults
+    {
+        float depth, rate, width;
+        int shape, division;
+    };
+
+    constexpr std::array<BandDefaults, 4> bandDefaults { {
+        { 0.0f, 0.1f, 0.0f, 0, 0 },
+        { 50.0f, 0.18f, 100.0f, 0, 0 },
+        { 50.0f, 0.32f, 100.0f, 0, 1 },
+        { 50.0f, 0.55f, 100.0f, 1, 2 },
+    } };
+} // namespace
+
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "OstraState", createParameterLayout())
+    , params (apvts)
+{
+}
+
+PluginProcessor::~PluginProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (makeFloatParameter (ids::xover1, "Crossover 1", 50.0f, 800.0f, 1.0f, 170.0f, "Hz"));
+    layout.add (makeFloatParameter (ids::xover2, "Crossover 2", 250.0f, 5000.0f, 1.0f, 900.0f, "Hz"));
+    layout.add (makeFloatParameter (ids::xover3, "Crossover 3", 1200.0f, 16000.0f, 1.0f, 5000.0f, "Hz"));
+    layout.add (makeFloatParameter (ids::mix, "Mix", 0.0f, 100.0f, 0.1f, 100.0f, "%"));
+    layout.add (makeFloatParameter (ids::output, "Output", -24.0f, 12.0f, 0.1f, 0.0f, "dB"));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::sync, 1 }, "Tempo Sync", true));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::lowMono, 1 }, "Low Band Mono Lock", true));
+
+    const auto& shapes = shapeNames();
+    const auto& divisions = divisionNames();
+
+    for (int n = 1; n <= numBands; ++n)
+    {
+        const auto& d = bandDefaults[(size_t) (n - 1)];
+        layout.add (makeFloatParameter (bandParameterID (n, ids::pan), "Pan Center", -100.0f, 100.0f, 0.1f, 0.0f, "%"));
+        layout.add (makeFloatParameter (bandParameterID (n, ids::depth), "Pan Depth", 0.0f, 100.0f, 0.1f, d.depth, "%"));
+        layout.add (makeFloatParameter (bandParameterID (n, ids::rate), "Rate", 0.01f, 12.0f, 0.001f, d.rate, "Hz"));
+        layout.add (makeFloatParameter (bandParameterID (n, ids::phase), "Phase", 0.0f, 360.0f, 0.1f, 0.0f, "deg"));
+        layout.add (makeFloatParameter (bandParameterID (n, ids::width), "Width", 0.0f, 200.0f, 0.1f, d.width, "%"));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { bandParameterID (n, ids::shape), 1 }, "LFO Shape", shapes, d.shape));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { bandParameterID (n, ids::division), 1 }, "Sync Division", divisions, d.division));
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bandParameterID (n, ids::bypass), 1 }, "Band Bypass", false));
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bandParameterID (n, ids::solo), 1 }, "Band Solo", false));
+    }
+
+    return layout;
+}
+
+const juce::String PluginProcessor::getName() const { return "Ostra Tolvane"; }
+
+std::array<float, 3> PluginProcessor::crossoverValues() const noexcept
+{
+    return { load (params.crossovers[0]), load (params.crossovers[1]), load (params.crossovers[2]) };
+}
+
+float PluginProcessor::mixValue() const noexcept { return load (params.mix) * 0.01f; }
+
+float PluginProcessor::outputGainValue() const noexcept
+{
+    return juce::Decibels::decibelsToGain (load (params.output));
+}
+
+void PluginProcessor::prepareToPlay (double sampleRate, int)
+{
+    currentSampleRate = sampleRate;
+    liveFeed.analyserSampleRate.store (sampleRate);
+    engine.prepare (sampleRate, crossoverValues(), mixValue(), outputGainValue());
+}
+
+void PluginProcessor::releaseResources() {}
+
+double PluginProcessor::hostTempo() const
+{
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                return *bpm;
+
+    return 120.0;
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // Only stereo layouts are accepted; a host that calls anyway with fewer channels gets its
+    // buffer back untouched rather than a crash.
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const auto numSamples = buffer.getNumSamples();
+
+    const auto tempo = hostTempo();
+    const auto synced = isOn (params.sync);
+
+    MotionEngine::Block block;
+    block.lowMono = isOn (params.lowMono);
+
+    bool anySolo = false;
+    for (const auto& band : params.bands)
+        anySolo = isOn (band.solo) || anySolo;
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const auto& source = params.bands[b];
+        auto& band = block.bands[b];
+        band.rate = MotionLfo::rate (synced,
+                                     synced ? load (source.division) : 0.0f,
+                                     synced ? 0.0f : load (source.rate),
+                                     tempo);
+        band.pan = load (source.pan) * 0.01f;
+        band.depth = load (source.depth) * 0.01f;
+        band.width = load (source.width) * 0.01f;
+        band.shape = (int) std::lround (load (source.shape));
+        band.active = ! isOn (source.bypass) && (! anySolo || isOn (source.solo));
+        band.phaseOffset = source.phase;
+    }
+
+    engine.setTargets (crossoverValues(), mixValue(), outputGainValue());
+    engine.process (left, right, numSamples, block, liveFeed);
+}
+
+double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PluginProcessor::acceptsMidi() const { return false; }
+bool PluginProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new PluginEditor (*this); }
+bool PluginProcessor::hasEditor() const { return true; }
+
+int PluginProcessor::getNumPrograms() { return 1; }
+int PluginProcessor::getCurrentProgram() { return 0; }
+void PluginProcessor::setCurrentProgram (int) {}
+const juce::String PluginProcessor::getProgramName (int) { return {}; }
+void PluginProcessor::changeProgramName (int, const juce::String&) {}
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    // The root must be our state type; letter case is not significant.
+    if (! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+           && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+} // namespace ostra
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ostra::PluginProcessor();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dsp/LiveFeed.h"
+#include "dsp/MotionEngine.h"
+#include "params/ParameterIDs.h"
+#include "params/ParameterValues.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace ostra
+{
+/** The plug-in's audio processor: 43 parameters in apvts, a stereo in / stereo out audio path,
+    live data for the editor, and the state blob that hosts store. */
+class PluginProcessor final : public juce::AudioProcessor
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    /** The 43 parameters in host order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Tempo in BPM from the host's play head, or 120 when it reports none. */
+    double hostTempo() const;
+
+    /** Live data for the editor; written only by the audio thread. */
+    LiveFeed liveFeed;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    std::array<float, 3> crossoverValues() const noexcept;
+    float mixValue() const noexcept;
+    float outputGainValue() const noexcept;
+
+    const ParameterValues params;
+    MotionEngine engine;
+    double currentSampleRate = 48000.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};
+} // namespace ostra
