@@ -186,7 +186,25 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    // A parameter the state does not mention keeps its current value. The parameter tree would
+    // otherwise reset it to its default when it adds the missing entry.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            if (! state.getChildWithProperty ("id", ranged->paramID).isValid())
+            {
+                juce::ValueTree entry ("PARAM");
+                entry.setProperty ("id", ranged->paramID, nullptr);
+                entry.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+                state.appendChild (entry, nullptr);
+            }
+        }
+    }
+
+    apvts.replaceState (state);
 }
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
