@@ -47,7 +47,8 @@ namespace
         const char* divisionText[] = { "2 bars", "2 bars", "1/1D", "1 bar" };
         for (int b = 0; b < 4; ++b)
         {
-            auto id = [b] (const char* suffix) { return bandParameterID (b + 1, suffix); };
+            auto id = [b] (const char* suffix)
+            { return bandParameterID (b + 1, suffix); };
 
             table.push_back ({ id ("Pan"), "Pan Center", Kind::floating, -100, 100, 0.1f, 0, "%", "0.0" });
             table.push_back ({ id ("Depth"), "Pan Depth", Kind::floating, 0, 100, 0.1f, depth[b], "%", depth[b] == 0 ? "0.0" : "50.0" });

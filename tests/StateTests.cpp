@@ -98,7 +98,8 @@ TEST (State, RoundTripsIntoAnotherProcessor)
 
 TEST (State, IgnoresBlobsThatAreNotOurs)
 {
-    const auto valid = [] {
+    const auto valid = []
+    {
         ProcessorHarness h;
         changeEverything (h);
         return saveState (h.processor);

@@ -13,7 +13,8 @@ namespace ostra::test
 class FixedTempoPlayHead final : public juce::AudioPlayHead
 {
 public:
-    explicit FixedTempoPlayHead (std::optional<double> tempoBpm) : tempo (tempoBpm) {}
+    explicit FixedTempoPlayHead (std::optional<double> tempoBpm)
+        : tempo (tempoBpm) {}
 
     juce::Optional<PositionInfo> getPosition() const override
     {

@@ -1,0 +1,400 @@
+#include "dsp/BandSplitter.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace ostra::test
+{
+namespace
+{
+    constexpr int blockSizes[] = { 1, 64, 512 };
+
+    // The balance gains at the centre, pos = 0: sqrt2 cos (pi/4) and sqrt2 sin (pi/4) in single precision.
+    const float centreLeft = std::cos (0.7853982f) * 1.4142135f;
+    const float centreRight = std::sin (0.7853982f) * 1.4142135f;
+
+    /** The four bands of a buffer, split at fixed crossovers by a splitter of its own. */
+    std::array<juce::AudioBuffer<float>, 4> splitIntoBands (const juce::AudioBuffer<float>& input, std::array<float, 3> crossovers, double sampleRate = 48000.0)
+    {
+        BandSplitter splitter;
+        splitter.prepare (sampleRate, crossovers);
+        std::array<juce::AudioBuffer<float>, 4> bands;
+
+        for (auto& band : bands)
+            band.setSize (2, input.getNumSamples());
+
+        BandSplitter::Bands split;
+
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            splitter.process (input.getSample (0, i), input.getSample (1, i), split);
+
+            for (size_t b = 0; b < 4; ++b)
+            {
+                bands[b].setSample (0, i, split.left[b]);
+                bands[b].setSample (1, i, split.right[b]);
+            }
+        }
+
+        return bands;
+    }
+} // namespace
+
+TEST (AudioPath, NeutralSettingsPassAudioUnchangedEvenWhileCrossoversRamp)
+{
+    for (const auto sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto blockSize : blockSizes)
+        {
+            ProcessorHarness h (sampleRate, blockSize);
+            h.makeNeutral();
+            h.set ("xover1", 600.0f);
+            h.set ("xover2", 300.0f);
+            h.set ("xover3", 16000.0f);
+
+            const auto input = makeNoise (8192);
+            auto output = input;
+            h.process (output);
+
+            EXPECT_LT (maxAbsDifference (input, output, 0), 2.0e-6f) << sampleRate << " / " << blockSize;
+            EXPECT_LT (maxAbsDifference (input, output, 1), 2.0e-6f) << sampleRate << " / " << blockSize;
+        }
+    }
+}
+
+TEST (AudioPath, BypassSoloAndMixDecideWhatReachesTheOutput)
+{
+    struct Case
+    {
+        const char* what;
+        std::array<bool, 4> bypass, solo;
+        float mix;
+        std::array<bool, 4> expectedWet;
+    };
+
+    constexpr bool o = false, X = true;
+    const Case cases[] = {
+        { "nothing switched", { o, o, o, o }, { o, o, o, o }, 100, { X, X, X, X } },
+        { "all bypassed", { X, X, X, X }, { o, o, o, o }, 100, { o, o, o, o } },
+        { "all bypassed, half mix", { X, X, X, X }, { o, o, o, o }, 50, { o, o, o, o } },
+        { "band 2 bypassed", { o, X, o, o }, { o, o, o, o }, 100, { X, o, X, X } },
+        { "band 3 soloed", { o, o, o, o }, { o, o, X, o }, 100, { o, o, X, o } },
+        { "band 3 soloed and bypassed", { o, o, X, o }, { o, o, X, o }, 100, { o, o, o, o } },
+        { "bands 2 and 4 soloed", { o, o, o, o }, { o, X, o, X }, 100, { o, X, o, X } },
+        { "solo beats another band's bypass", { X, o, o, o }, { o, X, o, o }, 100, { o, X, o, o } },
+        { "mix 0", { o, o, o, o }, { o, o, X, o }, 0, { o, o, o, o } },
+    };
+
+    const auto input = makeNoise (4096);
+    const auto bands = splitIntoBands (input, { 170.0f, 900.0f, 5000.0f });
+
+    for (const auto& c : cases)
+    {
+        for (const auto blockSize : blockSizes)
+        {
+            ProcessorHarness h (48000.0, 512);
+            h.makeNeutral();
+            h.set ("mix", c.mix);
+            h.processor.prepareToPlay (48000.0, blockSize);
+
+            for (int n = 1; n <= 4; ++n)
+            {
+                h.set (bandParameterID (n, "Bypass"), c.bypass[(size_t) n - 1] ? 1.0f : 0.0f);
+                h.set (bandParameterID (n, "Solo"), c.solo[(size_t) n - 1] ? 1.0f : 0.0f);
+            }
+
+            auto output = input;
+            h.process (output, blockSize);
+
+            const auto mix = c.mix * 0.01f;
+            float worst = 0.0f;
+
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                float wetLeft = 0.0f, wetRight = 0.0f;
+
+                for (size_t b = 0; b < 4; ++b)
+                {
+                    if (c.expectedWet[b])
+                    {
+                        wetLeft += centreLeft * bands[b].getSample (0, i);
+                        wetRight += centreRight * bands[b].getSample (1, i);
+                    }
+                }
+
+                const auto dryLeft = input.getSample (0, i);
+                const auto dryRight = input.getSample (1, i);
+                worst = std::max ({ worst,
+                                    std::abs (output.getSample (0, i) - ((wetLeft - dryLeft) * mix + dryLeft)),
+                                    std::abs (output.getSample (1, i) - ((wetRight - dryRight) * mix + dryRight)) });
+            }
+
+            EXPECT_LT (worst, 2.0e-6f) << c.what << ", block " << blockSize;
+        }
+    }
+}
+
+TEST (AudioPath, MonoLockMakesBandOneMonoAndCentredWhateverItsSettings)
+{
+    ProcessorHarness h;
+    h.makeNeutral();
+    h.set ("lowMono", 1.0f);
+    h.set ("b1Pan", 80.0f);
+    h.set ("b1Depth", 100.0f);
+    h.set ("b1Width", 200.0f);
+    h.set ("b1Shape", 3.0f);
+    h.set ("b1Solo", 1.0f);
+
+    const auto input = makeNoise (4096);
+    const auto bands = splitIntoBands (input, { 170.0f, 900.0f, 5000.0f });
+    auto output = input;
+
+    for (int start = 0; start < 4096; start += 256)
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 256);
+        juce::MidiBuffer midi;
+        h.processor.processBlock (block, midi);
+        EXPECT_EQ (h.processor.liveFeed.bandPanPositions[0].load(), 0.0f);
+    }
+
+    for (int i = 0; i < 4096; ++i)
+    {
+        const auto mid = (bands[0].getSample (1, i) + bands[0].getSample (0, i)) * 0.5f;
+        ASSERT_NEAR (output.getSample (0, i), centreLeft * mid, 1.0e-6f) << i;
+        ASSERT_NEAR (output.getSample (1, i), centreRight * mid, 1.0e-6f) << i;
+    }
+}
+
+TEST (AudioPath, HardLeftAndHardRightPlaceTheBandOnOneSide)
+{
+    for (const auto pan : { -100.0f, 100.0f })
+    {
+        ProcessorHarness h;
+        h.makeNeutral();
+        h.set ("b2Pan", pan);
+        h.set ("b2Solo", 1.0f);
+
+        const auto input = makeNoise (2048);
+        const auto bands = splitIntoBands (input, { 170.0f, 900.0f, 5000.0f });
+        auto output = input;
+        h.process (output);
+
+        const auto loud = pan < 0 ? 0 : 1;
+        const auto quiet = 1 - loud;
+        float worstLoud = 0.0f, worstQuiet = 0.0f;
+
+        for (int i = 0; i < 2048; ++i)
+        {
+            worstLoud = std::max (worstLoud, std::abs (output.getSample (loud, i) - 1.4142135f * bands[1].getSample (loud, i)));
+            worstQuiet = std::max (worstQuiet, std::abs (output.getSample (quiet, i)));
+        }
+
+        EXPECT_LT (worstLoud, 1.0e-6f) << pan;
+        EXPECT_LT (worstQuiet, 1.0e-7f) << pan;
+        EXPECT_EQ (h.processor.liveFeed.bandPanPositions[1].load(), pan * 0.01f);
+    }
+}
+
+TEST (AudioPath, MixRampsToItsNewValueIn20msOfEqualSteps)
+{
+    for (const auto blockSize : blockSizes)
+    {
+        ProcessorHarness h (48000.0, blockSize);
+
+        for (int n = 1; n <= 4; ++n)
+            h.set (bandParameterID (n, "Bypass"), 1.0f);
+
+        h.set ("mix", 0.0f);
+
+        // Wet is silent, so the output is dry (1 - mix): the ramp itself.
+        juce::AudioBuffer<float> buffer (2, 1200);
+        buffer.clear();
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, 1200);
+
+        h.process (buffer, blockSize);
+
+        for (int i = 0; i < 959; ++i)
+            ASSERT_NEAR (buffer.getSample (0, i), (float) (i + 1) / 960.0f, 1.0e-5f) << "block " << blockSize << " sample " << i;
+
+        EXPECT_EQ (buffer.getSample (0, 959), 1.0f);
+        EXPECT_EQ (buffer.getSample (1, 1199), 1.0f);
+    }
+}
+
+TEST (AudioPath, OutputGainIsTheDecibelValueAppliedToWetAndDry)
+{
+    struct Case
+    {
+        float decibels;
+        double gain;
+    };
+
+    for (const auto c : { Case { -24.0f, std::pow (10.0, -1.2) }, Case { 12.0f, std::pow (10.0, 0.6) }, Case { 0.0f, 1.0 } })
+    {
+        ProcessorHarness h;
+        h.set ("output", c.decibels);
+        h.set ("mix", 0.0f);
+        h.processor.prepareToPlay (48000.0, 512); // starts at the value, no ramp
+
+        const auto input = makeNoise (1024);
+        auto output = input;
+        h.process (output);
+
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_NEAR (output.getSample (1, i), input.getSample (1, i) * c.gain, 1.0e-6) << c.decibels;
+    }
+
+    // A change glides there in 960 samples.
+    ProcessorHarness h;
+    h.set ("mix", 0.0f);
+    h.set ("output", -24.0f);
+    juce::AudioBuffer<float> ones (2, 1000);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (ones.getWritePointer (c), 1.0f, 1000);
+
+    h.process (ones);
+    EXPECT_NEAR (ones.getSample (0, 479), 1.0f + ((float) std::pow (10.0, -1.2) - 1.0f) * 0.5f, 1.0e-4f);
+    EXPECT_NEAR (ones.getSample (0, 959), std::pow (10.0, -1.2), 1.0e-6);
+}
+
+TEST (AudioPath, DefaultsKeepBandOneStillAndSwingTheOthersBetweenMinusAndPlusHalf)
+{
+    ProcessorHarness h (48000.0, 64);
+    std::array<float, 4> lowest { 1, 1, 1, 1 }, highest { -1, -1, -1, -1 };
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    // 4 s: a full cycle of every band at the default 120 BPM divisions.
+    for (int block = 0; block < 3000; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        h.processor.processBlock (buffer, midi);
+
+        for (size_t b = 0; b < 4; ++b)
+        {
+            const auto pos = h.processor.liveFeed.bandPanPositions[b].load();
+            lowest[b] = std::min (lowest[b], pos);
+            highest[b] = std::max (highest[b], pos);
+        }
+    }
+
+    EXPECT_EQ (lowest[0], 0.0f);
+    EXPECT_EQ (highest[0], 0.0f);
+
+    for (size_t b = 1; b < 4; ++b)
+    {
+        EXPECT_NEAR (lowest[b], -0.5f, 1.0e-3f) << b;
+        EXPECT_NEAR (highest[b], 0.5f, 1.0e-3f) << b;
+    }
+}
+
+TEST (AudioPath, PositionSitsAtTheHardRightForAThirdOfASineCycleAtPan50Depth100)
+{
+    ProcessorHarness h (48000.0, 1);
+    h.set ("sync", 0.0f);
+    h.set ("b3Rate", 10.0f);
+    h.set ("b3Pan", 50.0f);
+    h.set ("b3Depth", 100.0f);
+
+    juce::AudioBuffer<float> buffer (2, 1);
+    juce::MidiBuffer midi;
+    int atRight = 0;
+
+    for (int i = 0; i < 4800; ++i) // one 10 Hz cycle
+    {
+        h.processor.processBlock (buffer, midi);
+        atRight += h.processor.liveFeed.bandPanPositions[2].load() == 1.0f ? 1 : 0;
+    }
+
+    EXPECT_NEAR (atRight, 1600, 2);
+}
+
+TEST (AudioPath, LfoRatesFollowTheHostTempoOr120Bpm)
+{
+    struct Case
+    {
+        std::optional<std::optional<double>> playHeadTempo; // no play head / play head without tempo / tempo
+        int division;
+        double expectedHz;
+    };
+
+    const Case cases[] = {
+        { std::nullopt, 6, 2.0 },
+        { std::optional<double> {}, 6, 2.0 },
+        { 90.0, 6, 1.5 },
+        { 120.0, 0, 0.25 },
+        { 120.0, 1, 1.0 / 3.0 },
+        { 0.0, 4, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto blockSize : blockSizes)
+        {
+            ProcessorHarness h (48000.0, blockSize);
+            std::unique_ptr<FixedTempoPlayHead> playHead;
+
+            if (c.playHeadTempo.has_value())
+            {
+                playHead = std::make_unique<FixedTempoPlayHead> (*c.playHeadTempo);
+                h.processor.setPlayHead (playHead.get());
+            }
+
+            // Saw Up at full depth: the position is 2p - 1, so it reads the phase directly.
+            h.set ("b2Shape", 3.0f);
+            h.set ("b2Depth", 100.0f);
+            h.set ("b2Division", (float) c.division);
+
+            const int numSamples = 12000;
+            juce::AudioBuffer<float> buffer (2, numSamples);
+            buffer.clear();
+            h.process (buffer, blockSize);
+
+            // The last published position belongs to the last sample, before its advance.
+            const auto phase = std::fmod ((numSamples - 1) * c.expectedHz / 48000.0, 1.0);
+            EXPECT_NEAR (h.processor.liveFeed.bandPanPositions[1].load(), 2.0 * phase - 1.0, 1.0e-5)
+                << "division " << c.division << ", block " << blockSize;
+
+            h.processor.setPlayHead (nullptr);
+        }
+    }
+}
+
+TEST (AudioPath, LfoPhasesCarryOnThroughPrepareAndStateLoads)
+{
+    ProcessorHarness once, again;
+    juce::AudioBuffer<float> a (2, 5000), b (2, 5000);
+    a.clear();
+    b.clear();
+    once.process (a);
+    again.process (b);
+
+    juce::MemoryBlock state;
+    again.processor.getStateInformation (state);
+    again.processor.prepareToPlay (44100.0, 512);
+    again.processor.prepareToPlay (48000.0, 512);
+    again.processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    once.process (a);
+    again.process (b);
+
+    for (size_t band = 0; band < 4; ++band)
+        EXPECT_EQ (once.processor.liveFeed.bandPanPositions[band].load(), again.processor.liveFeed.bandPanPositions[band].load());
+}
+
+TEST (AudioPath, PhaseOffsetMovesThePositionAtOnce)
+{
+    ProcessorHarness h (48000.0, 1);
+    h.set ("b4Shape", 2.0f); // Square: +1 for the first half of the cycle
+    h.set ("b4Depth", 100.0f);
+    juce::AudioBuffer<float> buffer (2, 1);
+    juce::MidiBuffer midi;
+    h.processor.processBlock (buffer, midi);
+    EXPECT_EQ (h.processor.liveFeed.bandPanPositions[3].load(), 1.0f);
+
+    h.set ("b4Phase", 180.0f);
+    h.processor.processBlock (buffer, midi);
+    EXPECT_EQ (h.processor.liveFeed.bandPanPositions[3].load(), -1.0f);
+}
+} // namespace ostra::test

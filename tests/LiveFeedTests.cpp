@@ -1,0 +1,147 @@
+#include "support/ProcessorHarness.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+namespace ostra::test
+{
+TEST (LiveFeed, FullScaleSineInOneCentredBandReadsOneOverRootTwo)
+{
+    ProcessorHarness h (48000.0, 480);
+    h.makeNeutral();
+    h.set ("xover1", 50.0f);
+    h.set ("xover2", 250.0f);
+    h.set ("xover3", 1200.0f);
+    h.processor.prepareToPlay (48000.0, 480);
+
+    // 16 kHz: far above every crossover, 160 whole cycles per block.
+    auto buffer = makeSine (48000, 16000.0, 48000.0);
+    h.process (buffer, 480);
+
+    const auto& levels = h.processor.liveFeed.bandLevels;
+    EXPECT_NEAR (levels[3].load(), 1.0 / std::sqrt (2.0), 1.0e-3);
+
+    for (size_t b = 0; b < 3; ++b)
+        EXPECT_LT (levels[b].load(), 1.0e-3f) << b;
+}
+
+TEST (LiveFeed, LevelsIgnoreBypassMixAndOutputButSilenceReadsZero)
+{
+    ProcessorHarness h (48000.0, 480);
+    h.makeNeutral();
+    h.set ("xover3", 1200.0f);
+    h.set ("b4Bypass", 1.0f);
+    h.set ("mix", 0.0f);
+    h.set ("output", -24.0f);
+
+    auto buffer = makeSine (9600, 16000.0, 48000.0);
+    h.process (buffer, 480);
+    EXPECT_NEAR (h.processor.liveFeed.bandLevels[3].load(), 1.0 / std::sqrt (2.0), 1.0e-3);
+
+    juce::AudioBuffer<float> silence (2, 48000);
+    silence.clear();
+    h.process (silence, 480);
+
+    for (size_t b = 0; b < 4; ++b)
+        EXPECT_LT (h.processor.liveFeed.bandLevels[b].load(), 1.0e-6f) << b;
+}
+
+TEST (LiveFeed, QueueHoldsTheOutputAndAtMost8191FramesWhenNobodyReads)
+{
+    ProcessorHarness h;
+    auto buffer = makeNoise (10000);
+    h.process (buffer);
+
+    auto& fifo = h.processor.liveFeed.analyserFifo;
+    EXPECT_EQ (fifo.getNumReady(), 8191);
+
+    // The pending frames are the oldest output frames, in order.
+    int start1, size1, start2, size2;
+    fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+    ASSERT_EQ (size1 + size2, 8191);
+
+    for (int i = 0; i < size1; ++i)
+    {
+        const auto& frame = h.processor.liveFeed.analyserFrames[(size_t) (start1 + i)];
+        ASSERT_EQ (frame.left, buffer.getSample (0, i));
+        ASSERT_EQ (frame.right, buffer.getSample (1, i));
+    }
+
+    fifo.finishedRead (size1 + size2);
+    auto more = makeNoise (100);
+    h.process (more);
+    EXPECT_EQ (fifo.getNumReady(), 100);
+}
+
+TEST (LiveFeed, EmptyBlockPublishesZeroLevelsAndKeepsPositions)
+{
+    ProcessorHarness h;
+    auto buffer = makeNoise (3000);
+    h.process (buffer);
+
+    std::array<float, 4> positions;
+    for (size_t b = 0; b < 4; ++b)
+        positions[b] = h.processor.liveFeed.bandPanPositions[b].load();
+
+    const auto queued = h.processor.liveFeed.analyserFifo.getNumReady();
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    h.processor.processBlock (empty, midi);
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        EXPECT_EQ (h.processor.liveFeed.bandLevels[b].load(), 0.0f);
+        EXPECT_EQ (h.processor.liveFeed.bandPanPositions[b].load(), positions[b]);
+    }
+
+    EXPECT_EQ (h.processor.liveFeed.analyserFifo.getNumReady(), queued);
+}
+
+TEST (Realtime, ProcessBlockAllocatesNothingAndTakesNoLock)
+{
+    if (! RealtimeGuard::hooksActive())
+        GTEST_SKIP() << "the sanitizer owns the allocator in this build";
+
+    for (const auto blockSize : { 1, 64, 512 })
+    {
+        ProcessorHarness h (48000.0, blockSize);
+        FixedTempoPlayHead playHead (97.0);
+        h.processor.setPlayHead (&playHead);
+        auto buffer = makeNoise (blockSize);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 200; ++block)
+        {
+            // Host automation between blocks: crossovers glide, shapes and solos switch.
+            h.set ("xover2", 300.0f + (float) (block * 37 % 4000));
+            h.set ("b3Shape", (float) (block % 6));
+            h.set ("b2Solo", (float) (block / 50 % 2));
+            h.set ("sync", (float) (block / 25 % 2));
+
+            RealtimeGuard guard;
+            h.processor.processBlock (buffer, midi);
+            ASSERT_EQ (guard.allocations(), 0) << "block size " << blockSize;
+            ASSERT_EQ (guard.locks(), 0) << "block size " << blockSize;
+        }
+
+        h.processor.setPlayHead (nullptr);
+    }
+}
+
+TEST (Realtime, GuardSeesAllocationsAndLocks)
+{
+    if (! RealtimeGuard::hooksActive())
+        GTEST_SKIP() << "the sanitizer owns the allocator in this build";
+
+    RealtimeGuard guard;
+    auto vector = std::make_unique<std::vector<int>> (100);
+    std::mutex mutex;
+    mutex.lock();
+    mutex.unlock();
+    juce::CriticalSection section;
+    section.enter();
+    section.exit();
+    EXPECT_GE (guard.allocations(), 2);
+    EXPECT_GE (guard.locks(), 2);
+}
+} // namespace ostra::test
