@@ -1,0 +1,298 @@
+#include "Cli.h"
+#include "support/ProcessorHarness.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace ostra::test
+{
+namespace
+{
+    struct Result
+    {
+        int status;
+        std::string out, err;
+    };
+
+    /** A scratch folder with helpers to run the tool and read and write audio files in it. */
+    struct CliFixture : ::testing::Test
+    {
+        juce::TemporaryFile scratch;
+        juce::File folder = scratch.getFile();
+
+        void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+        void TearDown() override { folder.deleteRecursively(); }
+
+        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+        Result run (const juce::StringArray& args) const
+        {
+            std::ostringstream out, err;
+            const auto status = cli::run (args, out, err);
+            return { status, out.str(), err.str() };
+        }
+
+        void writeAudio (const juce::String& name, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits = 32) const
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            auto* format = formats.findFormatForFileExtension (file (name).getFileExtension());
+            ASSERT_NE (format, nullptr);
+            auto stream = std::make_unique<juce::FileOutputStream> (file (name));
+            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned) buffer.getNumChannels(), bits, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            stream.release();
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+        }
+
+        juce::AudioBuffer<float> readAudio (const juce::String& name, double* sampleRate = nullptr) const
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file (name)));
+
+            if (reader == nullptr)
+                return {};
+
+            juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+
+            if (sampleRate != nullptr)
+                *sampleRate = reader->sampleRate;
+
+            return buffer;
+        }
+
+        /** What a host would produce: processBlock over the buffer in blocks, with optional changes. */
+        static juce::AudioBuffer<float> hostRender (juce::AudioBuffer<float> buffer,
+                                                    double sampleRate,
+                                                    int blockSize,
+                                                    std::optional<double> bpm = {},
+                                                    std::function<void (ProcessorHarness&, int)> beforeBlock = {})
+        {
+            ProcessorHarness h (sampleRate, blockSize);
+            FixedTempoPlayHead playHead (bpm);
+            h.processor.setPlayHead (&playHead);
+            juce::MidiBuffer midi;
+
+            for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+            {
+                if (beforeBlock)
+                    beforeBlock (h, start);
+
+                const auto n = std::min (blockSize, buffer.getNumSamples() - start);
+                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, n);
+                h.processor.processBlock (view, midi);
+                h.processor.liveFeed.analyserFifo.reset();
+            }
+
+            h.processor.setPlayHead (nullptr);
+            return buffer;
+        }
+
+        static bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+        {
+            if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+                return false;
+
+            for (int c = 0; c < a.getNumChannels(); ++c)
+                if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                    return false;
+
+            return true;
+        }
+    };
+} // namespace
+
+TEST_F (CliFixture, RenderMatchesAHostRunningProcessBlock)
+{
+    const auto input = makeNoise (48000 + 123);
+    writeAudio ("in.wav", input, 48000.0);
+
+    for (const auto blockSize : { 512, 100 })
+    {
+        const auto result = run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("out.wav").getFullPathName(), "--block", juce::String (blockSize) });
+        ASSERT_EQ (result.status, 0) << result.err;
+        EXPECT_TRUE (result.out.empty());
+
+        double sampleRate = 0;
+        const auto output = readAudio ("out.wav", &sampleRate);
+        EXPECT_EQ (sampleRate, 48000.0);
+        EXPECT_TRUE (identical (output, hostRender (input, 48000.0, blockSize))) << "block " << blockSize;
+    }
+}
+
+TEST_F (CliFixture, RenderUsesTheTempoStateSetsAndTimedChanges)
+{
+    const auto input = makeNoise (20000);
+    writeAudio ("in.wav", input, 44100.0);
+    ASSERT_EQ (run ({ "state", "save", file ("half.state").getFullPathName(), "--set", "mix=50", "--set", "b3Shape=Square" }).status, 0);
+
+    const auto result = run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("out.wav").getFullPathName(), "--state", file ("half.state").getFullPathName(), "--set", "b3Division=1/16", "--set", "output=-6", "--bpm", "93.5", "--block", "256", "--at", "1000:b2Bypass=on", "--at", "5000:mix=100" });
+    ASSERT_EQ (result.status, 0) << result.err;
+
+    const auto expected = hostRender (input, 44100.0, 256, 93.5, [] (ProcessorHarness& h, int start)
+                                      {
+                                          if (start == 0)
+                                          {
+                                              h.set ("mix", 50.0f);
+                                              h.set ("b3Shape", 2.0f);
+                                              h.set ("b3Division", 10.0f);
+                                              h.set ("output", -6.0f);
+                                              h.processor.prepareToPlay (44100.0, 256);
+                                          }
+
+                                          // Changes land on the first block starting at or after their sample.
+                                          if (start == 1024)
+                                              h.set ("b2Bypass", 1.0f);
+
+                                          if (start == 5120)
+                                              h.set ("mix", 100.0f); });
+
+    EXPECT_TRUE (identical (readAudio ("out.wav"), expected));
+}
+
+TEST_F (CliFixture, MonoInputFeedsBothChannelsAndKeepsLengthAndRate)
+{
+    juce::AudioBuffer<float> mono (1, 30001);
+    const auto noise = makeNoise (30001);
+    mono.copyFrom (0, 0, noise, 0, 0, 30001);
+    writeAudio ("in.flac", mono, 44100.0, 24);
+
+    ASSERT_EQ (run ({ "render", "--in", file ("in.flac").getFullPathName(), "--out", file ("out.aiff").getFullPathName(), "--bits", "24" }).status, 0);
+    double sampleRate = 0;
+    const auto output = readAudio ("out.aiff", &sampleRate);
+    EXPECT_EQ (output.getNumChannels(), 2);
+    EXPECT_EQ (output.getNumSamples(), 30001);
+    EXPECT_EQ (sampleRate, 44100.0);
+
+    juce::AudioBuffer<float> stereo (2, 30001);
+    const auto decoded = readAudio ("in.flac");
+    stereo.copyFrom (0, 0, decoded, 0, 0, 30001);
+    stereo.copyFrom (1, 0, decoded, 0, 0, 30001);
+    const auto expected = hostRender (stereo, 44100.0, 512);
+    EXPECT_LT (maxAbsDifference (output, expected, 0), 1.0e-6f);
+    EXPECT_LT (maxAbsDifference (output, expected, 1), 1.0e-6f);
+}
+
+TEST_F (CliFixture, LevelsHaveOneRowPerBlockAsThePluginPublishesThem)
+{
+    writeAudio ("in.wav", makeNoise (2000), 48000.0);
+    ASSERT_EQ (run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("out.wav").getFullPathName(), "--block", "512", "--levels", file ("levels.csv").getFullPathName() }).status, 0);
+
+    juce::StringArray lines;
+    lines.addLines (file ("levels.csv").loadFileAsString().trim());
+    ASSERT_EQ (lines.size(), 5); // header + blocks at 0, 512, 1024, 1536
+    EXPECT_EQ (lines[0], "block,first_sample,level1,level2,level3,level4,position1,position2,position3,position4");
+
+    for (int row = 1; row < lines.size(); ++row)
+    {
+        const auto fields = juce::StringArray::fromTokens (lines[row], ",", "");
+        ASSERT_EQ (fields.size(), 10);
+        EXPECT_EQ (fields[0].getIntValue(), row - 1);
+        EXPECT_EQ (fields[1].getIntValue(), (row - 1) * 512);
+        EXPECT_GT (fields[3].getFloatValue(), 0.0f); // band 2 carries noise
+        EXPECT_EQ (fields[6].getFloatValue(), 0.0f); // band 1 is mono-locked at the centre
+    }
+}
+
+TEST_F (CliFixture, ParamsListsAll43InHostOrder)
+{
+    const auto text = run ({ "params" });
+    ASSERT_EQ (text.status, 0);
+    juce::StringArray lines;
+    lines.addLines (juce::String (text.out).trim());
+    EXPECT_EQ (lines.size(), 43);
+    EXPECT_TRUE (lines[39].contains ("b4Shape") && lines[39].contains ("Triangle") && lines[39].contains ("Random Hold"));
+
+    const auto json = run ({ "params", "--json" });
+    ASSERT_EQ (json.status, 0);
+    const auto parsed = juce::JSON::parse (juce::String (json.out));
+    ASSERT_TRUE (parsed.isArray());
+    ASSERT_EQ (parsed.size(), 43);
+    EXPECT_EQ (parsed[9]["id"].toString(), "b1Rate");
+    EXPECT_EQ (parsed[9]["unit"].toString(), "Hz");
+    EXPECT_NEAR ((double) parsed[9]["step"], 0.001, 1.0e-9);
+    EXPECT_EQ (parsed[13]["kind"].toString(), "choice");
+    EXPECT_EQ (parsed[13]["items"].size(), 12);
+    EXPECT_EQ (parsed[5]["kind"].toString(), "bool");
+}
+
+TEST_F (CliFixture, StateSaveWritesABlobThePluginLoadsAndShowPrintsIt)
+{
+    ASSERT_EQ (run ({ "state", "save", file ("s.state").getFullPathName(), "--set", "xover1=170.4", "--set", "sync=off", "--set", "b2Shape=saw up", "--set", "b4Rate=99" }).status, 0);
+
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (file ("s.state").loadFileAsData (blob));
+    ProcessorHarness h;
+    h.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (h.get ("xover1"), 170.0f);
+    EXPECT_EQ (h.get ("sync"), 0.0f);
+    EXPECT_EQ (h.get ("b2Shape"), 3.0f);
+    EXPECT_EQ (h.get ("b4Rate"), 12.0f);
+
+    const auto shown = run ({ "state", "show", file ("s.state").getFullPathName() });
+    ASSERT_EQ (shown.status, 0);
+    const auto xml = juce::parseXML (juce::String (shown.out));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "OstraState");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "b2Shape")->getDoubleAttribute ("value"), 3.0);
+}
+
+TEST_F (CliFixture, BadInputGetsOneLineErrorAndNoOutputFile)
+{
+    writeAudio ("in.wav", makeNoise (4000), 48000.0);
+    writeAudio ("quad.wav", juce::AudioBuffer<float> (4, 100), 48000.0);
+    file ("garbage.wav").replaceWithText ("this is not audio");
+    file ("foreign.state").replaceWithText ("<OstraState/>");
+
+    const auto in = file ("in.wav").getFullPathName();
+    const auto out = file ("out.wav").getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* mentions;
+    };
+
+    const Case cases[] = {
+        { { "render", "--in", file ("missing.wav").getFullPathName(), "--out", out }, "no such file" },
+        { { "render", "--in", file ("garbage.wav").getFullPathName(), "--out", out }, "not an audio file" },
+        { { "render", "--in", file ("quad.wav").getFullPathName(), "--out", out }, "4 channels" },
+        { { "render", "--in", in, "--out", file ("out.mp3").getFullPathName() }, "unknown output format" },
+        { { "render", "--in", in, "--out", out, "--set", "xovr2=900" }, "did you mean \"xover2\"" },
+        { { "render", "--in", in, "--out", out, "--set", "b2Shape=Wobble" }, "cannot read \"Wobble\" for b2Shape" },
+        { { "render", "--in", in, "--out", out, "--set", "mix=lots" }, "cannot read \"lots\" for mix" },
+        { { "render", "--in", in, "--out", out, "--set", "mix" }, "ID=VALUE" },
+        { { "render", "--in", in, "--out", out, "--at", "4000:mix=3" }, "beyond the input's 4000 samples" },
+        { { "render", "--in", in, "--out", out, "--at", "10:nothing=3" }, "unknown parameter" },
+        { { "render", "--in", in, "--out", out, "--state", file ("foreign.state").getFullPathName() }, "not a state of Ostra Tolvane" },
+        { { "render", "--in", in, "--out", out, "--state", in }, "not a state of Ostra Tolvane" },
+        { { "render", "--in", in, "--out", file ("no/such/folder/out.wav").getFullPathName() }, "cannot write" },
+        { { "render", "--in", in, "--out", out, "--block", "0" }, "--block" },
+        { { "render", "--in", in }, "--out" },
+        { { "state", "show", file ("garbage.wav").getFullPathName() }, "not a state of Ostra Tolvane" },
+        { { "frobnicate" }, "unknown command" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = run (c.args);
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        EXPECT_NE (result.status, 0);
+        EXPECT_TRUE (juce::String (result.err).startsWith ("ostra: ") || juce::String (result.err).startsWith ("unknown command")) << result.err;
+        EXPECT_TRUE (juce::String (result.err).contains (c.mentions)) << result.err;
+        EXPECT_FALSE (file ("out.wav").exists());
+        EXPECT_FALSE (file ("out.mp3").exists());
+    }
+
+    // An error leaves an existing output as it was, and no temporary files behind.
+    file ("out.wav").replaceWithText ("previous take");
+    EXPECT_NE (run ({ "render", "--in", in, "--out", out, "--at", "99999:mix=3" }).status, 0);
+    EXPECT_EQ (file ("out.wav").loadFileAsString(), "previous take");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 5);
+}
+} // namespace ostra::test
