@@ -63,3 +63,13 @@ function (ostra_use_shared_code target)
     target_link_libraries (${target} PRIVATE OstraTolvane)
     target_compile_options (${target} PRIVATE -Werror -ffp-contract=off)
 endfunction()
+
+# The two editor pictures, compiled in (regenerate them with build/artwork-generator resources).
+juce_add_binary_data (OstraArtwork
+    HEADER_NAME BinaryData.h
+    NAMESPACE BinaryData
+    SOURCES
+        "${PROJECT_SOURCE_DIR}/resources/Pemba_knob.png"
+        "${PROJECT_SOURCE_DIR}/resources/Lorvin_background_flat_v034.png")
+set_target_properties (OstraArtwork PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries (OstraTolvane PRIVATE OstraArtwork)

@@ -1,21 +1,51 @@
 #pragma once
 
+#include "Artwork.h"
+#include "BandPanel.h"
+#include "CrossoverDisplay.h"
+#include "HardwareLookAndFeel.h"
+#include "ParameterKnob.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace ostra
 {
 class PluginProcessor;
 
-/** The plug-in window. */
+/** The plug-in window: a hardware-style plate with the crossover display, four band strips, the
+    MIX and OUTPUT knobs, the SYNC and LOW MONO switches and the credits. Laid out for 1280 x 900
+    and scaled with the window. */
 class PluginEditor final : public juce::AudioProcessorEditor
+    , public juce::Timer
 {
 public:
-    explicit PluginEditor (PluginProcessor& processor);
+    explicit PluginEditor (PluginProcessor& processor, const Artwork& artwork = Artwork::embedded());
     ~PluginEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Repaints the header strip. */
+    void timerCallback() override;
+
+    /** The ten lines of the credits box. */
+    static juce::String creditsText();
+
+    HardwareLookAndFeel lookAndFeel;
+    juce::Image backgroundImage;
+    CrossoverDisplay crossoverDisplay;
+    std::array<std::unique_ptr<BandPanel>, 4> bandPanels;
+    std::array<std::unique_ptr<ParameterKnob>, 2> globalKnobs;
+    juce::TextButton creditsButton { "CREDITS" };
+    juce::ToggleButton syncButton { "SYNC" };
+    juce::ToggleButton lowMonoButton { "LOW MONO" };
 
 private:
+    void drawEngravedText (juce::Graphics& g, const juce::String& text, int x, int y, int w, int h, float size) const;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> lowMonoAttachment;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
 } // namespace ostra

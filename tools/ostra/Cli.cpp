@@ -8,7 +8,8 @@ namespace
                         "                    [--at SAMPLE:ID=VALUE]... [--levels FILE.csv] [--bits 16|24|32]\n"
                         "       ostra params [--json]\n"
                         "       ostra state show FILE\n"
-                        "       ostra state save OUT [--set ID=VALUE]...\n";
+                        "       ostra state save OUT [--set ID=VALUE]...\n"
+                        "       ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--audio IN]\n";
 } // namespace
 
 int run (const juce::StringArray& args, std::ostream& out, std::ostream& err)
@@ -25,6 +26,9 @@ int run (const juce::StringArray& args, std::ostream& out, std::ostream& err)
 
         if (command == "state")
             return stateCommand (args, out);
+
+        if (command == "snapshot")
+            return snapshotCommand (args, out);
 
         if (command == "--help" || command == "-h" || command == "help")
         {

@@ -22,4 +22,5 @@ int run (const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int renderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err);
 int paramsCommand (const juce::StringArray& args, std::ostream& out);
 int stateCommand (const juce::StringArray& args, std::ostream& out);
+int snapshotCommand (const juce::StringArray& args, std::ostream& out);
 } // namespace ostra::cli

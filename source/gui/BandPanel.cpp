@@ -1,0 +1,98 @@
+#include "BandPanel.h"
+
+#include "../params/ParameterIDs.h"
+#include "Palette.h"
+
+namespace ostra
+{
+namespace
+{
+    struct KnobSpec
+    {
+        const char* suffix;
+        const char* caption;
+        int x, y;
+    };
+
+    constexpr KnobSpec knobSpecs[] = {
+        { ids::pan, "PAN", 10, 32 },
+        { ids::depth, "DEPTH", 104, 32 },
+        { ids::rate, "RATE Hz", 198, 32 },
+        { ids::phase, "PHASE", 54, 145 },
+        { ids::width, "WIDTH", 152, 145 },
+    };
+} // namespace
+
+BandPanel::BandPanel (juce::AudioProcessorValueTreeState& state, int index, juce::LookAndFeel& sharedLookAndFeel)
+    : bandIndex (index)
+{
+    const auto n = bandIndex + 1;
+
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        knobs[k] = std::make_unique<ParameterKnob> (state, bandParameterID (n, knobSpecs[k].suffix), knobSpecs[k].caption, sharedLookAndFeel);
+        addAndMakeVisible (*knobs[k]);
+    }
+
+    shapeBox.addItemList ({ "SINE", "TRIANGLE", "SQUARE", "SAW UP", "SAW DOWN", "RANDOM" }, 1);
+    divisionBox.addItemList ({ "2 BARS", "1/1D", "1 BAR", "1/2D", "1/2", "1/4D", "1/4", "1/8D", "1/8", "1/16D", "1/16", "1/32" }, 1);
+
+    for (auto* box : { &shapeBox, &divisionBox })
+    {
+        box->setLookAndFeel (&sharedLookAndFeel);
+        box->setJustificationType (juce::Justification::centred);
+    }
+
+    shapeBox.setTextWhenNothingSelected ("SHAPE");
+    divisionBox.setTextWhenNothingSelected ("DIV");
+
+    bypassButton.setLookAndFeel (&sharedLookAndFeel);
+    soloButton.setLookAndFeel (&sharedLookAndFeel);
+
+    addAndMakeVisible (shapeBox);
+    addAndMakeVisible (divisionBox);
+    addAndMakeVisible (bypassButton);
+    addAndMakeVisible (soloButton);
+
+    using Attachment = juce::AudioProcessorValueTreeState;
+    shapeAttachment = std::make_unique<Attachment::ComboBoxAttachment> (state, bandParameterID (n, ids::shape), shapeBox);
+    divisionAttachment = std::make_unique<Attachment::ComboBoxAttachment> (state, bandParameterID (n, ids::division), divisionBox);
+    bypassAttachment = std::make_unique<Attachment::ButtonAttachment> (state, bandParameterID (n, ids::bypass), bypassButton);
+    soloAttachment = std::make_unique<Attachment::ButtonAttachment> (state, bandParameterID (n, ids::solo), soloButton);
+}
+
+juce::String BandPanel::title (int index)
+{
+    const char* names[] = { "SUB / LOW", "LOW MID", "HIGH MID" };
+    const auto* name = index >= 0 && index < 3 ? names[index] : "AIR / HIGH";
+    return "0" + juce::String (index + 1) + "  " + name;
+}
+
+void BandPanel::paint (juce::Graphics& g)
+{
+    const auto r = getLocalBounds().toFloat();
+
+    g.setColour (juce::Colour (0xee121a17));
+    g.fillRoundedRectangle (r, 4.0f);
+
+    g.setColour (juce::Colour (0xff59605a));
+    g.drawRoundedRectangle (r.reduced (0.5f), 4.0f, 1.0f);
+
+    g.setColour (lightTextColour);
+    g.setFont (juce::Font (12.0f, juce::Font::bold));
+    g.drawText (title (bandIndex), 10, 7, getWidth() - 20, 18, juce::Justification::left, true);
+}
+
+void BandPanel::resized()
+{
+    for (size_t k = 0; k < knobs.size(); ++k)
+        knobs[k]->setBounds (knobSpecs[k].x, knobSpecs[k].y, 88, 108);
+
+    const auto w = getWidth();
+    const auto b = (w - 30) / 2;
+    shapeBox.setBounds (12, 264, w - 24, 24);
+    divisionBox.setBounds (12, 297, w - 24, 24);
+    bypassButton.setBounds (12, 333, b, 25);
+    soloButton.setBounds (b + 18, 333, b, 25);
+}
+} // namespace ostra

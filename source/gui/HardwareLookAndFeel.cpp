@@ -1,0 +1,98 @@
+#include "HardwareLookAndFeel.h"
+
+#include "Palette.h"
+
+namespace ostra
+{
+HardwareLookAndFeel::HardwareLookAndFeel (const EmbeddedPicture& knobPicture)
+    : knobImage (knobPicture.decode())
+{
+    setColour (juce::Slider::textBoxTextColourId, accentColour);
+    setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    setColour (juce::ComboBox::textColourId, lightTextColour);
+    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff101715));
+    setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff4a514d));
+    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff171d1b));
+    setColour (juce::PopupMenu::textColourId, lightTextColour);
+}
+
+HardwareLookAndFeel::~HardwareLookAndFeel() = default;
+
+void HardwareLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
+{
+    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
+
+    if (knobImage.isValid())
+    {
+        const auto size = (float) (std::min (width, height) - 8);
+        const auto left = (float) x + (float) width * 0.5f - size * 0.5f;
+        const auto top = (float) y + (float) height * 0.5f - size * 0.5f;
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::rotation (angle, left + size * 0.5f, top + size * 0.5f));
+        g.drawImageWithin (knobImage, (int) left, (int) top, (int) size, (int) size, juce::RectanglePlacement::centred, false);
+        return;
+    }
+
+    const auto inner = juce::Rectangle<float> ((float) x, (float) y, (float) width, (float) height).reduced (5.0f);
+    const auto cx = inner.getCentreX(), cy = inner.getCentreY();
+    const auto r = 0.46f * std::min (inner.getWidth(), inner.getHeight());
+
+    g.setColour (juce::Colour (0x77000000));
+    g.fillEllipse (cx - r + 2.0f, cy - r + 4.0f, 2.0f * r, 2.0f * r);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff7d817d), cx, cy - r, juce::Colour (0xff171b19), cx, cy + r, false));
+    g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
+
+    g.setColour (juce::Colour (0xff090c0b));
+    g.fillEllipse (cx - 0.78f * r, cy - 0.78f * r, 1.56f * r, 1.56f * r);
+
+    g.setColour (juce::Colour (0xff393e3b));
+    for (int i = 0; i < 18; ++i)
+    {
+        const auto a = (float) i * juce::MathConstants<float>::twoPi / 18.0f;
+        g.drawLine (cx + 0.82f * r * std::sin (a), cy - 0.82f * r * std::cos (a), cx + r * std::sin (a), cy - r * std::cos (a), 1.0f);
+    }
+
+    g.setColour (accentColour);
+    g.drawLine (cx, cy, cx + 0.62f * r * std::sin (angle), cy - 0.62f * r * std::cos (angle), 2.2f);
+
+    g.setColour (juce::Colour (0xff929892));
+    g.drawEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r, 1.0f);
+}
+
+void HardwareLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto r = button.getLocalBounds().toFloat().reduced (1.0f);
+    const auto on = button.getToggleState();
+
+    const auto face = on ? accentColour.darker (shouldDrawButtonAsDown ? 0.2f : 0.0f)
+                         : juce::Colour (shouldDrawButtonAsHighlighted ? 0xff29312e : 0xff151a18);
+    g.setColour (face);
+    g.fillRoundedRectangle (r, 2.0f);
+
+    g.setColour (juce::Colour (on ? 0xff25130a : 0xff59645f));
+    g.drawRoundedRectangle (r, 2.0f, 1.0f);
+
+    g.setColour (on ? inkColour : lightTextColour.withAlpha (0.8f));
+    g.setFont (juce::Font (10.0f, juce::Font::bold));
+    g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
+}
+
+void HardwareLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
+{
+    const auto w = (float) width, h = (float) height;
+
+    g.setColour (juce::Colour (0xff101614));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 2.0f);
+
+    g.setColour (juce::Colour (0xff4e5954));
+    g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 2.0f, 1.0f);
+
+    juce::Path arrow;
+    arrow.addTriangle (w - 14.0f, 0.42f * h, w - 6.0f, 0.42f * h, w - 10.0f, 0.65f * h);
+    g.setColour (accentColour);
+    g.fillPath (arrow);
+}
+} // namespace ostra
