@@ -1,14 +1,14 @@
 include (GoogleTest)
 
-file (GLOB OSTRA_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*.cpp" "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
+file (GLOB OSTRA_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*.cpp" "${PROJECT_SOURCE_DIR}/tests/gui/*.cpp" "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
 add_executable (OstraTests ${OSTRA_TEST_SOURCES})
 ostra_use_shared_code (OstraTests)
 target_include_directories (OstraTests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries (OstraTests PRIVATE GTest::gtest)
 if (TARGET ostra_cli)
-    file (GLOB OSTRA_CLI_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/cli/*.cpp")
+    file (GLOB OSTRA_CLI_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/tools/*.cpp")
     target_sources (OstraTests PRIVATE ${OSTRA_CLI_TEST_SOURCES})
-    target_link_libraries (OstraTests PRIVATE ostra_cli)
+    target_link_libraries (OstraTests PRIVATE ostra_cli ostra_artwork)
 endif()
 
 # Each test runs as its own process: a crash names the test, and tests cannot leak state into each other.

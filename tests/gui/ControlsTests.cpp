@@ -1,0 +1,201 @@
+#include "gui/BandPanel.h"
+#include "gui/HardwareLookAndFeel.h"
+#include "support/GuiHelpers.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace ostra::test
+{
+namespace
+{
+    juce::Label* valueBoxOf (juce::Slider& slider)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label;
+
+        return nullptr;
+    }
+
+    struct ControlsFixture : ::testing::Test
+    {
+        ProcessorHarness h;
+        HardwareLookAndFeel lnf;
+    };
+} // namespace
+
+TEST_F (ControlsFixture, KnobReturnsToItsDefaultOnDoubleClickAndAltClick)
+{
+    ParameterKnob knob (h.processor.apvts, "output", "OUTPUT", lnf);
+    knob.setBounds (0, 0, 112, 132);
+    EXPECT_EQ (knob.label.getText(), "OUTPUT");
+
+    h.set ("output", 7.5f);
+    EXPECT_DOUBLE_EQ (knob.slider.getValue(), 7.5); // host changes move the knob
+    knob.slider.mouseDoubleClick (mouseEventAt (knob.slider, { 50, 50 }, { 50, 50 }, {}, 2));
+    EXPECT_FLOAT_EQ (h.get ("output"), 0.0f);
+
+    h.set ("output", -12.0f);
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    knob.slider.mouseDown (mouseEventAt (knob.slider, { 50, 50 }, { 50, 50 }, alt));
+    knob.slider.mouseUp (mouseEventAt (knob.slider, { 50, 50 }, { 50, 50 }, alt));
+    EXPECT_FLOAT_EQ (h.get ("output"), 0.0f);
+
+    ParameterKnob mix (h.processor.apvts, "mix", "MIX", lnf);
+    h.set ("mix", 20.0f);
+    mix.slider.mouseDoubleClick (mouseEventAt (mix.slider, { 50, 50 }, { 50, 50 }, {}, 2));
+    EXPECT_FLOAT_EQ (h.get ("mix"), 100.0f);
+}
+
+TEST_F (ControlsFixture, A180PixelDragSpansTheWholeRange)
+{
+    for (const auto direction : { juce::Point<float> (0, -180), juce::Point<float> (180, 0) })
+    {
+        ParameterKnob knob (h.processor.apvts, "b2Depth", "DEPTH", lnf);
+        knob.setBounds (0, 0, 88, 108);
+        h.set ("b2Depth", 0.0f);
+
+        const juce::Point<float> start (44, 40);
+        knob.slider.mouseDown (mouseEventAt (knob.slider, start, start));
+        knob.slider.mouseDrag (mouseEventAt (knob.slider, start + direction * 0.5f, start));
+        EXPECT_NEAR (h.get ("b2Depth"), 50.0f, 0.11f);
+        knob.slider.mouseDrag (mouseEventAt (knob.slider, start + direction, start));
+        knob.slider.mouseUp (mouseEventAt (knob.slider, start + direction, start));
+        EXPECT_FLOAT_EQ (h.get ("b2Depth"), 100.0f);
+    }
+}
+
+TEST_F (ControlsFixture, TypedValuesAreClampedAndSnapped)
+{
+    ParameterKnob knob (h.processor.apvts, "b1Rate", "RATE Hz", lnf);
+    knob.setBounds (0, 0, 88, 108);
+    auto* box = valueBoxOf (knob.slider);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getText(), "0.100");
+    EXPECT_EQ (box->getBounds().getWidth(), 76);
+    EXPECT_EQ (box->getBounds().getCentreX(), 44);
+
+    struct Case
+    {
+        const char* typed;
+        float expected;
+    };
+
+    for (const auto& c : { Case { "3.14159", 3.142f }, Case { "40", 12.0f }, Case { "-2", 0.01f }, Case { "0.5 Hz", 0.5f } })
+    {
+        box->setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (h.get ("b1Rate"), c.expected, 1.0e-6f) << c.typed;
+    }
+
+    h.set ("b1Rate", 7.0f);
+    EXPECT_EQ (box->getText(), "7.000");
+}
+
+TEST_F (ControlsFixture, BandPanelsAreTitledAndDriveTheirOwnBand)
+{
+    const char* titles[] = { "01  SUB / LOW", "02  LOW MID", "03  HIGH MID", "04  AIR / HIGH" };
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (BandPanel::title (i), titles[i]);
+
+    BandPanel band4 (h.processor.apvts, 3, lnf);
+    band4.setSize (294, 372);
+
+    const char* captions[] = { "PAN", "DEPTH", "RATE Hz", "PHASE", "WIDTH" };
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_EQ (band4.knobs[k]->label.getText(), captions[k]);
+
+    band4.divisionBox.setSelectedId (10, juce::sendNotificationSync); // "1/16D"
+    EXPECT_EQ (band4.divisionBox.getText(), "1/16D");
+    EXPECT_EQ (h.get ("b4Division"), 9.0f);
+
+    band4.shapeBox.setSelectedId (6, juce::sendNotificationSync);
+    EXPECT_EQ (h.get ("b4Shape"), 5.0f);
+
+    band4.soloButton.setToggleState (true, juce::sendNotificationSync);
+    band4.knobs[0]->slider.setValue (-30.0, juce::sendNotificationSync);
+    EXPECT_EQ (h.get ("b4Solo"), 1.0f);
+    EXPECT_EQ (h.get ("b4Pan"), -30.0f);
+
+    for (const auto* other : { "b1Solo", "b2Solo", "b3Solo" })
+        EXPECT_EQ (h.get (other), 0.0f) << other;
+
+    EXPECT_EQ (h.get ("b1Pan"), 0.0f);
+}
+
+TEST_F (ControlsFixture, BandPanelLayoutFollowsItsWidthOnly)
+{
+    BandPanel panel (h.processor.apvts, 0, lnf);
+
+    for (const auto width : { 294, 295 })
+    {
+        panel.setSize (width, 500);
+        EXPECT_EQ (panel.knobs[0]->getBounds(), juce::Rectangle<int> (10, 32, 88, 108));
+        EXPECT_EQ (panel.knobs[2]->getBounds(), juce::Rectangle<int> (198, 32, 88, 108));
+        EXPECT_EQ (panel.knobs[3]->getBounds(), juce::Rectangle<int> (54, 145, 88, 108));
+        EXPECT_EQ (panel.knobs[4]->getBounds(), juce::Rectangle<int> (152, 145, 88, 108));
+        EXPECT_EQ (panel.shapeBox.getBounds(), juce::Rectangle<int> (12, 264, width - 24, 24));
+        EXPECT_EQ (panel.divisionBox.getBounds(), juce::Rectangle<int> (12, 297, width - 24, 24));
+        EXPECT_EQ (panel.bypassButton.getBounds(), juce::Rectangle<int> (12, 333, 132, 25)) << width;
+        EXPECT_EQ (panel.soloButton.getBounds(), juce::Rectangle<int> (150, 333, 132, 25)) << width;
+    }
+}
+
+TEST_F (ControlsFixture, StateLoadUpdatesOnlyTheSelectorsItChanges)
+{
+    std::vector<std::unique_ptr<BandPanel>> panels;
+    for (int i = 0; i < 4; ++i)
+        panels.push_back (std::make_unique<BandPanel> (h.processor.apvts, i, lnf));
+
+    EXPECT_EQ (panels[2]->shapeBox.getText(), "SINE");
+    EXPECT_EQ (panels[3]->shapeBox.getText(), "TRIANGLE");
+    EXPECT_EQ (panels[2]->divisionBox.getText(), "1/1D");
+
+    ProcessorHarness source;
+    source.set ("b3Shape", 5.0f);
+    source.set ("b1Bypass", 1.0f);
+    juce::MemoryBlock blob;
+    source.processor.getStateInformation (blob);
+    h.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (panels[2]->shapeBox.getText(), "RANDOM");
+    EXPECT_TRUE (panels[0]->bypassButton.getToggleState());
+
+    for (const auto i : { 0, 1 })
+        EXPECT_EQ (panels[(size_t) i]->shapeBox.getText(), "SINE");
+
+    EXPECT_EQ (panels[3]->shapeBox.getText(), "TRIANGLE");
+}
+
+TEST_F (ControlsFixture, BandPanelLooksLikeAHardwareStrip)
+{
+    // A band strip rendered on the background plate, written where a person can look at it.
+    PluginProcessor& processor = h.processor;
+    BandPanel panel (processor.apvts, 1, lnf);
+    panel.setSize (294, 372);
+
+    juce::Image strip (juce::Image::ARGB, 294 + 40, 372 + 40, true);
+    {
+        juce::Graphics g (strip);
+        const auto background = Artwork::embedded().background.decode();
+        ASSERT_TRUE (background.isValid());
+        EXPECT_EQ (background.getWidth(), 1402);
+        EXPECT_EQ (background.getHeight(), 1122);
+        EXPECT_FALSE (background.hasAlphaChannel());
+        g.drawImage (background, 0, 0, strip.getWidth(), strip.getHeight(), 500, 400, strip.getWidth(), strip.getHeight());
+        g.drawImageAt (render (panel), 20, 20);
+    }
+
+    // The plate is near-black green, the title pale cyan, the knobs light metal.
+    EXPECT_LE (colourDistance (strip.getPixelAt (20 + 150, 20 + 3), juce::Colour (0xff121a17)), 12);
+    const auto panelImage = render (panel);
+    EXPECT_GT (panelImage.getPixelAt (10 + 44, 32 + 12 + 37).getPerceivedBrightness(), 0.4f);
+
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile ("band-panel.png");
+    juce::FileOutputStream stream (out);
+    stream.setPosition (0);
+    stream.truncate();
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (strip, stream));
+}
+} // namespace ostra::test

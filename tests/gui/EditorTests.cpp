@@ -1,0 +1,309 @@
+#include "gui/Palette.h"
+#include "gui/PluginEditor.h"
+#include "support/GuiHelpers.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace ostra::test
+{
+namespace
+{
+    const char notAPicture[] = "not a PNG at all";
+
+    struct DisplayFixture : ::testing::Test
+    {
+        ProcessorHarness h;
+        CrossoverDisplay display { h.processor };
+
+        void SetUp() override { display.setSize (1236, 205); }
+
+        /** Queues output frames as the audio thread would. */
+        void queue (const juce::AudioBuffer<float>& frames)
+        {
+            h.processor.liveFeed.pushFrames (frames.getReadPointer (0), frames.getReadPointer (1), frames.getNumSamples());
+        }
+
+        void press (float x) { display.mouseDown (mouseEventAt (display, { x, 100 }, { x, 100 })); }
+        void drag (float x, float from) { display.mouseDrag (mouseEventAt (display, { x, 100 }, { from, 100 })); }
+    };
+} // namespace
+
+TEST_F (DisplayFixture, MapsFrequenciesOnALogAxisFrom40HzTo20kHz)
+{
+    EXPECT_FLOAT_EQ (display.frequencyToX (40.0f), 18.0f);
+    EXPECT_NEAR (display.frequencyToX (20000.0f), 1218.0f, 1.0e-3f);
+    EXPECT_NEAR (display.frequencyToX (894.427f), 618.0f, 0.01f); // the geometric middle
+    EXPECT_LT (display.frequencyToX (20.0f), 18.0f); // not clamped
+
+    EXPECT_FLOAT_EQ (display.xToFrequency (18.0f), 40.0f);
+    EXPECT_NEAR (display.xToFrequency (1218.0f), 20000.0f, 0.01f);
+    EXPECT_FLOAT_EQ (display.xToFrequency (-50.0f), 40.0f);
+    EXPECT_NEAR (display.xToFrequency (5000.0f), 20000.0f, 0.01f);
+
+    for (const auto f : { 50.0f, 170.0f, 1234.5f, 16000.0f })
+        EXPECT_NEAR (display.xToFrequency (display.frequencyToX (f)), f, f * 1.0e-5f);
+
+    // The trace: 0 dBFS at y 50, -90 dBFS at y 173.
+    EXPECT_FLOAT_EQ (display.levelToY (0.0f), 50.0f);
+    EXPECT_FLOAT_EQ (display.levelToY (-90.0f), 173.0f);
+    EXPECT_FLOAT_EQ (display.levelToY (6.0f), 50.0f);
+    EXPECT_FLOAT_EQ (display.levelToY (-120.0f), 173.0f);
+}
+
+TEST_F (DisplayFixture, FullScaleSineAtABinCentreReadsZeroDbfsThenReleases)
+{
+    const int bin = 100;
+    queue (makeSine (2048, bin * 48000.0 / 2048.0, 48000.0));
+    display.timerCallback();
+    EXPECT_NEAR (display.getSpectrum()[bin], 1.0f, 1.0e-3f);
+    EXPECT_LT (display.getSpectrum()[bin + 5], 1.0e-3f);
+
+    // A silent frame: the peak falls by the release factor 0.72.
+    juce::AudioBuffer<float> silence (2, 2048);
+    silence.clear();
+    const auto before = display.getSpectrum()[bin];
+    queue (silence);
+    display.timerCallback();
+    EXPECT_FLOAT_EQ (display.getSpectrum()[bin], 0.72f * before);
+
+    // Half a frame is kept for later and changes nothing yet; an idle tick sinks by 0.85.
+    queue (makeSine (1024, 3000.0, 48000.0));
+    display.timerCallback();
+    EXPECT_FLOAT_EQ (display.getSpectrum()[bin], 0.72f * before);
+    display.timerCallback();
+    EXPECT_FLOAT_EQ (display.getSpectrum()[bin], 0.85f * 0.72f * before);
+    EXPECT_EQ (h.processor.liveFeed.analyserFifo.getNumReady(), 0);
+}
+
+TEST_F (DisplayFixture, SilenceLiesOnTheMinus90Line)
+{
+    const auto image = render (display);
+    const auto trace = lightTextColour.withAlpha (0.8f);
+
+    // Column x = 1100 lies in band 4's region, away from its marker and the crossover lines.
+    int brightest = 0, brightestY = -1;
+    for (int y = 20; y < 190; ++y)
+    {
+        const auto c = image.getPixelAt (1100, y);
+        if (c.getBlue() > brightest)
+        {
+            brightest = c.getBlue();
+            brightestY = y;
+        }
+    }
+
+    EXPECT_NEAR (brightestY, 173, 1);
+    EXPECT_GT (brightest, trace.getBlue() / 2);
+}
+
+TEST_F (DisplayFixture, PressesAndDragsMoveTheNearestCrossoverWithinItsLimits)
+{
+    constexpr auto pressed = -1.0f; // stands for "the frequency under the press"
+    const auto defaults = std::array<float, 3> { 170.0f, 900.0f, 5000.0f };
+
+    struct Case
+    {
+        const char* what;
+        std::array<float, 3> start;
+        std::function<int (const CrossoverDisplay&)> pressX; // events carry whole pixels
+        std::optional<float> dragTo;
+        std::array<float, 3> expected;
+    };
+
+    auto lineX = [] (const CrossoverDisplay& d, float f)
+    { return d.frequencyToX (f); };
+
+    const Case cases[] = {
+        { "a press less than 24 px from crossover 1 grabs it", defaults, [&] (auto& d)
+          { return (int) std::floor (lineX (d, 170) + 23.9f); },
+          {},
+          { pressed, 900, 5000 } },
+        { "a press 24 px away or more grabs nothing", defaults, [&] (auto& d)
+          { return (int) std::ceil (lineX (d, 170) + 24.0f); },
+          1000.0f,
+          defaults },
+        { "a press on crossover 2 and a drag move it", defaults, [&] (auto& d)
+          { return juce::roundToInt (lineX (d, 900)); },
+          1500.0f,
+          { 170, 1500, 5000 } },
+        { "crossover 2 stops at 1.35 x crossover 1", defaults, [&] (auto& d)
+          { return juce::roundToInt (lineX (d, 900)); },
+          100.0f,
+          { 170, 250, 5000 } },
+        { "crossover 2 stops at crossover 3 / 1.35", defaults, [&] (auto& d)
+          { return juce::roundToInt (lineX (d, 900)); },
+          20000.0f,
+          { 170, 3704, 5000 } },
+        { "crossover 1 stops at 50 Hz", defaults, [&] (auto& d)
+          { return juce::roundToInt (lineX (d, 170)); },
+          20.0f,
+          { 50, 900, 5000 } },
+        { "crossover 3 stops at 16 kHz", defaults, [&] (auto& d)
+          { return juce::roundToInt (lineX (d, 5000)); },
+          20000.0f,
+          { 170, 900, 16000 } },
+        { "crossover 1 stops at crossover 2 / 1.35", { 170, 400, 5000 }, [&] (auto& d)
+          { return juce::roundToInt (lineX (d, 170)); },
+          5000.0f,
+          { 296, 400, 5000 } },
+        { "equal distances take the lower crossover", { 800, 800, 5000 }, [&] (auto& d)
+          { return juce::roundToInt (lineX (d, 800)) - 10; },
+          {},
+          { 593, 800, 5000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorHarness fresh;
+        CrossoverDisplay d (fresh.processor);
+        d.setSize (1236, 205);
+
+        for (int k = 0; k < 3; ++k)
+            fresh.set (crossoverParameterID (k + 1), c.start[(size_t) k]);
+
+        const auto x = (float) c.pressX (d);
+        d.mouseDown (mouseEventAt (d, { x, 100 }, { x, 100 }));
+
+        if (c.dragTo.has_value())
+            d.mouseDrag (mouseEventAt (d, { (float) juce::roundToInt (d.frequencyToX (*c.dragTo)), 100 }, { x, 100 }));
+
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const auto expected = c.expected[k] == pressed ? std::round (d.xToFrequency (x)) : c.expected[k];
+            EXPECT_NEAR (fresh.get (crossoverParameterID ((int) k + 1)), expected, 1.0f) << "crossover " << k + 1;
+        }
+    }
+}
+
+TEST_F (DisplayFixture, APressBeyondTheAxisIsTestedAtTheAxisEnd)
+{
+    // On a narrow display a crossover near 50 Hz lies within reach of the axis end.
+    display.setSize (236, 205);
+    h.set ("xover1", 55.0f);
+    const auto lineX = display.frequencyToX (55.0f);
+    ASSERT_GT (lineX - 2.0f, 24.0f);
+    ASSERT_LT (lineX - 18.0f, 24.0f);
+
+    press (2.0f);
+    EXPECT_EQ (h.get ("xover1"), 50.0f);
+
+    // Far from every line, even at the axis end: nothing moves, and neither do later drags.
+    display.setSize (1236, 205);
+    press (1235.0f);
+    drag (600.0f, 1235.0f);
+    EXPECT_EQ (h.get ("xover1"), 50.0f);
+    EXPECT_EQ (h.get ("xover2"), 900.0f);
+    EXPECT_EQ (h.get ("xover3"), 5000.0f);
+}
+
+TEST_F (DisplayFixture, EachDragEventIsOneChangeGesture)
+{
+    struct GestureCounter final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.push_back (index); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+
+        std::vector<int> begins;
+        int ends = 0, changes = 0;
+    } counter;
+
+    h.processor.addListener (&counter);
+    const auto x = display.frequencyToX (900.0f);
+    press (x);
+    drag (x + 40.0f, x);
+    drag (x + 80.0f, x);
+    h.processor.removeListener (&counter);
+
+    EXPECT_EQ (counter.begins, (std::vector<int> { 1, 1, 1 }));
+    EXPECT_EQ (counter.ends, 3);
+}
+
+TEST (Editor, LaysOutItsChildrenAtTheDesignSizeAndScaled)
+{
+    ProcessorHarness h;
+    PluginEditor editor (h.processor);
+    EXPECT_EQ (editor.getWidth(), 1280);
+    EXPECT_EQ (editor.getHeight(), 900);
+    EXPECT_EQ (editor.crossoverDisplay.getBounds(), juce::Rectangle<int> (22, 92, 1236, 205));
+    EXPECT_EQ (editor.bandPanels[2]->getBounds(), juce::Rectangle<int> (640, 315, 294, 372));
+    EXPECT_EQ (editor.lowMonoButton.getBounds(), juce::Rectangle<int> (1093, 786, 147, 35));
+    EXPECT_EQ (editor.globalKnobs[0]->getBounds(), juce::Rectangle<int> (704, 724, 112, 132));
+    EXPECT_EQ (editor.creditsButton.getBounds(), juce::Rectangle<int> (368, 795, 180, 34));
+
+    editor.setSize (640, 450);
+    EXPECT_EQ (editor.syncButton.getBounds(), juce::Rectangle<int> (546, 371, 74, 18));
+    EXPECT_EQ (editor.bandPanels[1]->getBounds(), juce::Rectangle<int> (166, 158, 147, 186));
+    EXPECT_EQ (editor.bandPanels[3]->getBounds(), juce::Rectangle<int> (474, 158, 147, 186));
+    EXPECT_EQ (editor.crossoverDisplay.getBounds(), juce::Rectangle<int> (11, 46, 618, 102));
+}
+
+TEST (Editor, PaintsOnTheFlatFillWhenTheBackgroundDoesNotDecode)
+{
+    ProcessorHarness h;
+    const Artwork broken { { notAPicture, sizeof (notAPicture) }, { notAPicture, sizeof (notAPicture) } };
+    PluginEditor plain (h.processor, broken);
+    PluginEditor textured (h.processor);
+
+    EXPECT_FALSE (plain.backgroundImage.isValid());
+    EXPECT_TRUE (textured.backgroundImage.isValid());
+    EXPECT_FALSE (plain.lookAndFeel.hasKnobImage());
+
+    // (700, 305) lies between the display and the band panels: the bare plate.
+    const auto plainImage = render (plain);
+    EXPECT_EQ (plainImage.getPixelAt (700, 305), juce::Colour (0xff424743));
+    EXPECT_NE (render (textured).getPixelAt (700, 305), juce::Colour (0xff424743));
+
+    // The header and footer are still there: engraved "Ostra", the footer plate, a screw.
+    EXPECT_LT (plainImage.getPixelAt (1000, 860).getPerceivedBrightness(), 0.15f);
+    EXPECT_LE (colourDistance (plainImage.getPixelAt (10, 10), juce::Colour (0xff161a18)), 2);
+}
+
+TEST (Editor, ANewEditorShowsTheCurrentValues)
+{
+    ProcessorHarness h;
+    {
+        PluginEditor first (h.processor);
+        first.bandPanels[1]->knobs[1]->slider.setValue (12.5, juce::sendNotificationSync);
+        first.syncButton.setToggleState (false, juce::sendNotificationSync);
+    }
+
+    h.set ("b3Solo", 1.0f);
+    h.set ("output", -3.0f);
+
+    PluginEditor second (h.processor);
+    EXPECT_DOUBLE_EQ (second.bandPanels[1]->knobs[1]->slider.getValue(), 12.5);
+    EXPECT_FALSE (second.syncButton.getToggleState());
+    EXPECT_TRUE (second.bandPanels[2]->soloButton.getToggleState());
+    EXPECT_NEAR (second.globalKnobs[1]->slider.getValue(), -3.0, 1.0e-6);
+    EXPECT_EQ (h.get ("sync"), 0.0f);
+    EXPECT_EQ (h.get ("lowMono"), 1.0f); // toggling SYNC touched nothing else
+}
+
+TEST (Editor, CreditsHaveTenLines)
+{
+    juce::StringArray lines;
+    lines.addLines (PluginEditor::creditsText());
+    ASSERT_EQ (lines.size(), 10);
+    EXPECT_EQ (lines[0], "Ostra Tolvane v0.1.1");
+    EXPECT_EQ (lines[1], "A Halden plugin product");
+    EXPECT_EQ (lines[2], "");
+    EXPECT_TRUE (lines[3].startsWith ("Created by "));
+    EXPECT_TRUE (lines[4].startsWith ("Artist: "));
+    EXPECT_EQ (lines[5], "Halden Studio");
+    EXPECT_EQ (lines[6], "6 September 2026");
+    EXPECT_TRUE (lines[9].startsWith ("https://"));
+    EXPECT_FALSE (PluginEditor::creditsText().endsWithChar ('\n'));
+}
+
+TEST (Editor, ProcessorCreatesItsEditor)
+{
+    ProcessorHarness h;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (h.processor.createEditorIfNeeded());
+    ASSERT_NE (dynamic_cast<PluginEditor*> (editor.get()), nullptr);
+    h.processor.editorBeingDeleted (editor.get());
+}
+} // namespace ostra::test
