@@ -13,3 +13,11 @@ endif()
 
 # Each test runs as its own process: a crash names the test, and tests cannot leak state into each other.
 gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+# End-to-end: the standalone app in a real (virtual) X server, and with a JACK server.
+set (OSTRA_E2E "${PROJECT_SOURCE_DIR}/tests/e2e/standalone.py")
+foreach (mode window jack)
+    add_test (NAME "Standalone.${mode}"
+              COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" ${mode} "${PROJECT_BINARY_DIR}")
+    set_tests_properties ("Standalone.${mode}" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endforeach()

@@ -296,3 +296,35 @@ TEST_F (CliFixture, BadInputGetsOneLineErrorAndNoOutputFile)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 5);
 }
 } // namespace ostra::test
+
+namespace ostra::test
+{
+TEST_F (CliFixture, SnapshotDrawsTheEditorWithLiveData)
+{
+    writeAudio ("in.wav", makeSine (48000, 300.0, 48000.0, 0.5f), 48000.0);
+    const auto result = run ({ "snapshot", file ("shot.png").getFullPathName(), "--audio", file ("in.wav").getFullPathName(), "--set", "b2Shape=Square" });
+    ASSERT_EQ (result.status, 0) << result.err;
+
+    const auto image = juce::ImageFileFormat::loadFrom (file ("shot.png"));
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 1280);
+    EXPECT_EQ (image.getHeight(), 900);
+
+    // The trace rises above the -90 dBFS line at 300 Hz: y 92 + 173 on the editor.
+    const auto x = 22 + juce::roundToInt (18.0 + std::log (300.0 / 40.0) / std::log (500.0) * 1200.0);
+    int top = 900;
+    for (int y = 92 + 40; y < 92 + 180; ++y)
+        if (image.getPixelAt (x, y).getBlue() > 150 && image.getPixelAt (x, y).getRed() > 120)
+            top = std::min (top, y);
+
+    EXPECT_LT (top, 92 + 150);
+
+    const auto small = run ({ "snapshot", file ("small.png").getFullPathName(), "--size", "640x450" });
+    ASSERT_EQ (small.status, 0) << small.err;
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (file ("small.png")).getWidth(), 640);
+
+    EXPECT_NE (run ({ "snapshot", file ("x.png").getFullPathName(), "--size", "12" }).status, 0);
+    EXPECT_NE (run ({ "snapshot", file ("x.jpg").getFullPathName() }).status, 0);
+    EXPECT_FALSE (file ("x.png").exists());
+}
+} // namespace ostra::test

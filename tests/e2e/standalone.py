@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""End-to-end checks of the standalone app under an X server (run it through xvfb-run).
+
+    standalone.py APP window OUT_DIR   start, show the editor, close through the window manager protocol
+    standalone.py APP jack OUT_DIR     run audio through a JACK server with the dummy driver
+"""
+
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+from Xlib import X, display, protocol
+
+APP_NAME = "Ostra Tolvane"
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def wait_for(predicate, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.2)
+    fail("timed out waiting for " + what)
+
+
+def find_window(d, name):
+    """The viewable top-level window with this title (JUCE stores it as UTF8_STRING)."""
+    wm_name = d.intern_atom("WM_NAME")
+    for window in d.screen().root.query_tree().children:
+        try:
+            title = window.get_full_property(wm_name, X.AnyPropertyType)
+            if title and title.value == name.encode() and window.get_attributes().map_state == X.IsViewable:
+                return window
+        except Exception:
+            continue
+    return None
+
+
+def close_window(d, window):
+    """Asks the window to close as a window manager's close button would (WM_DELETE_WINDOW)."""
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(event)
+    d.flush()
+
+
+def write_settings(home, jack):
+    config = os.path.join(home, ".config")
+    os.makedirs(config, exist_ok=True)
+    setup = ""
+    if jack:
+        setup = ('<VALUE name="audioSetup"><DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" '
+                 'audioInputDeviceName="system" audioDeviceRate="48000.0" audioDeviceBufferSize="512"/></VALUE>')
+    with open(os.path.join(config, APP_NAME + ".settings"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>'
+                '<VALUE name="shouldMuteInput" val="0"/>' + setup + '</PROPERTIES>\n')
+    return os.path.join(config, APP_NAME + ".settings")
+
+
+def connect():
+    """Opens the display and makes sure the window-manager atoms exist. JUCE only looks them up,
+    so on a bare X server without a window manager it would otherwise ignore WM_DELETE_WINDOW."""
+    d = display.Display()
+    for name in ("WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING"):
+        d.intern_atom(name)
+    d.sync()
+    return d
+
+
+def start_app(app, env):
+    return subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def close_and_wait(d, window, app):
+    close_window(d, window)
+    try:
+        code = app.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        fail("the app did not quit after its window was closed")
+    if code != 0:
+        fail("the app exited with status %d after its window was closed" % code)
+
+
+def window_check(app_path, out_dir, env):
+    settings = write_settings(env["HOME"], jack=False)
+    d = connect()
+    app = start_app(app_path, env)
+    window = wait_for(lambda: find_window(d, APP_NAME), 30, "the window titled " + APP_NAME)
+    geometry = window.get_geometry()
+    if geometry.width < 1000 or geometry.height < 700:
+        fail("the window is only %dx%d" % (geometry.width, geometry.height))
+
+    time.sleep(1.0)  # let the editor paint before the screenshot
+    shot = os.path.join(out_dir, "standalone.png")
+    subprocess.run(["import", "-window", "root", shot], check=False)
+
+    close_and_wait(d, window, app)
+    with open(settings) as f:
+        if "filterState" not in f.read():
+            fail("the app did not keep its state in its settings file")
+    print("window %dx%d, closed cleanly, state kept; screenshot: %s" % (geometry.width, geometry.height, shot))
+
+
+def rms_of_wav(path):
+    with wave.open(path) as w:
+        frames = w.readframes(w.getnframes())
+        width = w.getsampwidth()
+    if width != 2 or not frames:
+        return 0.0
+    samples = struct.unpack("<%dh" % (len(frames) // 2), frames)
+    return (sum(s * s for s in samples) / len(samples)) ** 0.5 / 32768.0
+
+
+def jack_check(app_path, out_dir, env):
+    server = "ostra-e2e-%d" % os.getpid()
+    env["JACK_DEFAULT_SERVER"] = server
+    env["JACK_NO_AUDIO_RESERVATION"] = "1"
+    jackd = subprocess.Popen(["jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512"],
+                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    helpers = []
+    app = None
+    try:
+        def ports():
+            result = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True)
+            return result.stdout.splitlines() if result.returncode == 0 else []
+
+        wait_for(lambda: "system:playback_1" in ports(), 20, "the JACK server")
+        write_settings(env["HOME"], jack=True)
+        d = connect()
+        app = start_app(app_path, env)
+        wait_for(lambda: APP_NAME + ":out_1" in ports() and APP_NAME + ":in_1" in ports(), 30, "the app's JACK ports")
+
+        helpers.append(subprocess.Popen(["jack_metro", "-n", "metro", "-b", "240", "-f", "880", "-a", "0.8"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(lambda: any(p.startswith("metro:") for p in ports()), 10, "jack_metro")
+        source = [p for p in ports() if p.startswith("metro:")][0]
+        for channel in ("in_1", "in_2"):
+            subprocess.run(["jack_connect", source, APP_NAME + ":" + channel], env=env, check=True)
+
+        recording = os.path.join(out_dir, "standalone-jack.wav")
+        subprocess.run(["jack_rec", "-f", recording, "-d", "3", "-b", "16", APP_NAME + ":out_1", APP_NAME + ":out_2"],
+                       env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        level = rms_of_wav(recording)
+        if level < 1.0e-3:
+            fail("the app's JACK output was silent (RMS %.6f)" % level)
+
+        window = wait_for(lambda: find_window(d, APP_NAME), 30, "the window titled " + APP_NAME)
+        close_and_wait(d, window, app)
+        app = None
+        print("JACK output RMS %.4f through the app; closed cleanly" % level)
+    finally:
+        for p in helpers + ([app] if app else []):
+            p.kill()
+            p.wait()
+        jackd.send_signal(signal.SIGTERM)
+        try:
+            jackd.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            jackd.kill()
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[2] not in ("window", "jack"):
+        print(__doc__)
+        sys.exit(2)
+
+    app_path, mode, out_dir = sys.argv[1], sys.argv[2], sys.argv[3]
+    home = tempfile.mkdtemp(prefix="ostra-e2e-")
+    env = dict(os.environ, HOME=home)
+    try:
+        if mode == "window":
+            window_check(app_path, out_dir, env)
+        else:
+            jack_check(app_path, out_dir, env)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
