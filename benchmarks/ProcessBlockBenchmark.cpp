@@ -1,4 +1,7 @@
 #include "support/ProcessorHarness.h"
+#include "support/ReferencePath.h"
+
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 
@@ -54,10 +57,10 @@ void processBlock (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (scenario == crossoversGliding && block++ % 64 == 0)
+        if (scenario == crossoversGliding && block++ % 3 == 0)
         {
-            // A new target every 64 blocks keeps all three crossovers ramping nearly all the time.
-            const auto up = (block / 64) % 2 == 0;
+            // A new target every 3 blocks (1536 samples, less than the 35 ms ramp) keeps all three gliding.
+            const auto up = (block / 3) % 2 == 0;
             h.set ("xover1", up ? 400.0f : 120.0f);
             h.set ("xover2", up ? 2500.0f : 700.0f);
             h.set ("xover3", up ? 9000.0f : 3000.0f);
@@ -84,7 +87,65 @@ void scenarios (benchmark::internal::Benchmark* b)
 }
 } // namespace
 
+/** The optimised processBlock and the literal formulas on the same input, timed in the same run:
+    ns_per_sample is the optimised path, reference_ns_per_sample the literal one, speedup their ratio. */
+void sideBySide (benchmark::State& state)
+{
+    const auto scenario = (Scenario) state.range (0);
+    constexpr int blockSize = 512;
+    ProcessorHarness h (48000.0, blockSize);
+
+    if (scenario != defaults)
+        setAllBandsMoving (h);
+
+    ostra::test::ReferencePath reference (h.processor.apvts);
+    reference.prepare (48000.0);
+
+    const auto input = ostra::test::makeNoise (blockSize);
+    auto buffer = input;
+    juce::MidiBuffer midi;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration optimised {}, literal {};
+    int block = 0;
+
+    for (auto _ : state)
+    {
+        if (scenario == crossoversGliding && block++ % 3 == 0)
+        {
+            const auto up = (block / 3) % 2 == 0;
+            h.set ("xover1", up ? 400.0f : 120.0f);
+            h.set ("xover2", up ? 2500.0f : 700.0f);
+            h.set ("xover3", up ? 9000.0f : 3000.0f);
+        }
+
+        buffer.makeCopyOf (input, true);
+        auto t0 = Clock::now();
+        h.processor.processBlock (buffer, midi);
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        h.processor.liveFeed.analyserFifo.reset();
+
+        buffer.makeCopyOf (input, true);
+        auto t2 = Clock::now();
+        reference.process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize, 120.0);
+        auto t3 = Clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        optimised += t1 - t0;
+        literal += t3 - t2;
+        state.SetIterationTime (std::chrono::duration<double> (t1 - t0).count());
+    }
+
+    const auto samples = (double) state.iterations() * blockSize;
+    const auto optimisedNs = std::chrono::duration<double, std::nano> (optimised).count() / samples;
+    const auto literalNs = std::chrono::duration<double, std::nano> (literal).count() / samples;
+    state.counters["reference_ns_per_sample"] = literalNs;
+    state.counters["speedup"] = literalNs / optimisedNs;
+    reportPerSample (state, blockSize, 48000.0);
+}
+
 BENCHMARK (processBlock)->Apply (scenarios);
+BENCHMARK (sideBySide)->ArgName ("scenario")->Arg (allBandsMoving)->Arg (crossoversGliding)->UseManualTime();
 
 int main (int argc, char** argv)
 {

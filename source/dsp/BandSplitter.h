@@ -35,11 +35,7 @@ public:
     /** Advances the smoothers one sample and splits the left and then the right input sample. */
     void process (float left, float right, Bands& out) noexcept
     {
-        const auto e = nextEffectiveCutoffs();
-
-        for (size_t k = 0; k < 3; ++k)
-            updateGain (k, e[k]);
-
+        nextGains();
         split (left, filters[0], out.left);
         split (right, filters[1], out.right);
     }
@@ -51,6 +47,17 @@ public:
         const auto e2 = std::max (e1 * minimumSpacing, s2);
         const auto e3 = std::max (e2 * minimumSpacing, s3);
         return { e1, e2, e3 };
+    }
+
+    /** Advances the smoothers one sample; returns the coefficient g of each crossover for it. */
+    const std::array<float, 3>& nextGains() noexcept
+    {
+        const auto e = nextEffectiveCutoffs();
+
+        for (size_t k = 0; k < 3; ++k)
+            updateGain (k, e[k]);
+
+        return gains;
     }
 
     /** [channel][crossover] */

@@ -51,5 +51,11 @@ public:
     Smoother mixSmoother;
     Smoother outputGainSmoother;
     double sampleRate = 48000.0;
+
+private:
+    double offsetInTurns (size_t band, float offsetDegrees) noexcept;
+
+    std::array<float, 4> lastOffsets { -1.0f, -1.0f, -1.0f, -1.0f };
+    std::array<double, 4> offsetTurns {};
 };
 } // namespace ostra

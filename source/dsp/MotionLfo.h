@@ -53,15 +53,19 @@ public:
         return (float) h / 32767.5f - 1.0f;
     }
 
-    /** p = frac (phase + offset / 360), without floor where a comparison gives the same result. */
-    static double offsetPhase (double phase, float offsetDegrees) noexcept
+    /** p - floor (p), by a comparison where that gives the same result (0 <= p < 2). */
+    static double wrap (double p) noexcept
     {
-        const auto p = phase + (double) offsetDegrees / 360.0;
-
         if (p >= 0.0 && p < 2.0)
             return p >= 1.0 ? p - 1.0 : p;
 
         return p - std::floor (p);
+    }
+
+    /** p = frac (phase + offset / 360). */
+    static double offsetPhase (double phase, float offsetDegrees) noexcept
+    {
+        return wrap (phase + (double) offsetDegrees / 360.0);
     }
 
     /** Value of band b at its current phase, shifted by the offset in degrees. */
@@ -73,12 +77,7 @@ public:
     /** phase = frac (phase + increment), increment = rate / sample rate in cycles per sample. */
     void advance (size_t band, double increment) noexcept
     {
-        const auto q = phases[band] + increment;
-
-        if (q >= 0.0 && q < 2.0)
-            phases[band] = q >= 1.0 ? q - 1.0 : q;
-        else
-            phases[band] = q - std::floor (q);
+        phases[band] = wrap (phases[band] + increment);
     }
 
     /** Running phase of each band in cycles, in [0, 1). */
