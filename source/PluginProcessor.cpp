@@ -188,6 +188,12 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto state = juce::ValueTree::fromXml (*xml);
 
+    // A value that reads as NaN ("nan") would pass the parameter's clamping untouched and reach
+    // the audio path; it is treated as no value at all, so that parameter goes to its default.
+    for (auto entry : state)
+        if (entry.hasProperty ("value") && std::isnan ((float) entry.getProperty ("value")))
+            entry.removeProperty ("value", nullptr);
+
     // A parameter the state does not mention keeps its current value. The parameter tree would
     // otherwise reset it to its default when it adds the missing entry.
     for (auto* parameter : getParameters())

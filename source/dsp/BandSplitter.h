@@ -38,6 +38,21 @@ public:
         nextGains();
         split (left, filters[0], out.left);
         split (right, filters[1], out.right);
+
+        if (! std::isfinite (out.left[3] - out.right[3]))
+            clearNonFiniteStages();
+    }
+
+    /** Clears every filter whose stages hold a NaN or an infinity, so that one bad input sample
+        does not silence the output for good; finite filters are left alone. Any non-finite
+        stage makes the top band non-finite too, which is what callers test per sample. */
+    void clearNonFiniteStages() noexcept
+    {
+        for (auto& channel : filters)
+            for (auto& filter : channel)
+                for (auto s : filter.stages)
+                    if (! std::isfinite (s))
+                        filter.reset();
     }
 
     /** The smoothed cutoffs after the spacing rule: e1 = s1, e2 = max (1.35 e1, s2), e3 = max (1.35 e2, s3). */

@@ -206,6 +206,26 @@ void MotionEngine::process (float* left, float* right, int numSamples, const Blo
 
                 split[3] = rest;
 
+                // A NaN or infinite input poisons the filter states; clear them at once, so the
+                // output is normal again from the next finite sample.
+                const auto restDifference = _mm_sub_ps (rest, rest);
+
+                if (_mm_movemask_ps (_mm_cmpunord_ps (restDifference, restDifference)) != 0)
+                {
+                    for (size_t k = 0; k < 3; ++k)
+                    {
+                        for (size_t s = 0; s < 4; ++s)
+                        {
+                            const auto bad = _mm_cmpunord_ps (_mm_sub_ps (stages[k][s], stages[k][s]), _mm_setzero_ps());
+
+                            // Clear the channel (lane) of crossover k whose stages went non-finite.
+                            if (_mm_movemask_ps (bad) != 0)
+                                for (auto& stage : stages[k])
+                                    stage = _mm_andnot_ps (bad, stage);
+                        }
+                    }
+                }
+
                 // Lanes (L, R) per band -> one vector of the four bands per channel.
                 const auto low = _mm_unpacklo_ps (split[0], split[1]); // L1 L2 R1 R2
                 const auto high = _mm_unpacklo_ps (split[2], split[3]); // L3 L4 R3 R4
