@@ -73,3 +73,15 @@ juce_add_binary_data (OstraArtwork
         "${PROJECT_SOURCE_DIR}/resources/Lorvin_background_flat_v034.png")
 set_target_properties (OstraArtwork PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries (OstraTolvane PRIVATE OstraArtwork)
+
+# After JUCE has written the LV2 bundle's TTL, give the choice parameters' scale points their
+# plain item indices (see tools/lv2/FixScalePoints.cpp).
+if (TARGET OstraTolvane_LV2)
+    add_executable (lv2-fix-scale-points "${PROJECT_SOURCE_DIR}/tools/lv2/FixScalePoints.cpp")
+    set_target_properties (lv2-fix-scale-points PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+    target_compile_options (lv2-fix-scale-points PRIVATE -Wall -Wextra -Werror)
+    add_dependencies (OstraTolvane_LV2 lv2-fix-scale-points)
+    add_custom_command (TARGET OstraTolvane_LV2 POST_BUILD
+        COMMAND lv2-fix-scale-points "$<TARGET_FILE_DIR:OstraTolvane_LV2>/dsp.ttl"
+        VERBATIM)
+endif()

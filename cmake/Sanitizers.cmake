@@ -1,6 +1,7 @@
-# OSTRA_SANITIZE=address   AddressSanitizer + UndefinedBehaviorSanitizer
-# OSTRA_SANITIZE=thread    ThreadSanitizer
-set (OSTRA_SANITIZE "" CACHE STRING "Sanitizer build: empty, address or thread")
+# OSTRA_SANITIZE=address   AddressSanitizer + UndefinedBehaviorSanitizer (the whole test suite)
+# OSTRA_SANITIZE=thread    ThreadSanitizer (the stress test)
+# OSTRA_SANITIZE=fuzzer    libFuzzer instrumentation with ASan and UBSan; needs clang
+set (OSTRA_SANITIZE "" CACHE STRING "Sanitizer build: empty, address, thread or fuzzer")
 
 if (OSTRA_SANITIZE STREQUAL "address")
     add_compile_options (-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -8,6 +9,12 @@ if (OSTRA_SANITIZE STREQUAL "address")
 elseif (OSTRA_SANITIZE STREQUAL "thread")
     add_compile_options (-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options (-fsanitize=thread)
+elseif (OSTRA_SANITIZE STREQUAL "fuzzer")
+    if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message (FATAL_ERROR "OSTRA_SANITIZE=fuzzer needs clang (CXX=clang++-14)")
+    endif()
+    add_compile_options (-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options (-fsanitize=address,undefined)
 elseif (NOT OSTRA_SANITIZE STREQUAL "")
-    message (FATAL_ERROR "OSTRA_SANITIZE must be empty, address or thread")
+    message (FATAL_ERROR "OSTRA_SANITIZE must be empty, address, thread or fuzzer")
 endif()

@@ -21,6 +21,33 @@ namespace
                                                             juce::AudioParameterFloatAttributes().withLabel (unit));
     }
 
+    /** Keeps only the first of repeated attributes, in every element: the parameter tree reads the
+        first one, while a save would write the last. */
+    void dropRepeatedAttributes (juce::XmlElement& element)
+    {
+        juce::StringArray names, values;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            if (! names.contains (element.getAttributeName (i)))
+            {
+                names.add (element.getAttributeName (i));
+                values.add (element.getAttributeValue (i));
+            }
+        }
+
+        if (names.size() != element.getNumAttributes())
+        {
+            element.removeAllAttributes();
+
+            for (int i = 0; i < names.size(); ++i)
+                element.setAttribute (names[i], values[i]);
+        }
+
+        for (auto* child : element.getChildIterator())
+            dropRepeatedAttributes (*child);
+    }
+
     struct BandDefaults
     {
         float depth, rate, width;
@@ -175,17 +202,36 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+std::unique_ptr<juce::XmlElement> PluginProcessor::readStateXml (const void* data, int sizeInBytes)
+{
+    // JUCE's XML reader can run past the end of text that is not valid UTF-8. A save never
+    // writes such bytes, so a blob holding them is ignored like any other that does not parse.
+    if (sizeInBytes > 8)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, std::min (sizeInBytes - 8, length)))
+            return {};
+    }
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    // The root must be our state type; letter case is not significant.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("OstraState"))
+        return {};
+
+    return xml;
+}
+
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateXml (data, sizeInBytes);
 
     if (xml == nullptr)
         return;
 
-    // The root must be our state type; letter case is not significant.
-    if (! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
-
+    dropRepeatedAttributes (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
 
     // A value that reads as NaN ("nan") would pass the parameter's clamping untouched and reach
@@ -211,6 +257,13 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     apvts.replaceState (state);
+
+    // Every entry of a known parameter now holds that parameter's value, written as a save
+    // writes it, so that a loaded state always saves to the same bytes. (The parameter tree
+    // leaves the text it was given when the value it stands for equals the current one.)
+    for (auto entry : apvts.state)
+        if (auto* parameter = apvts.getParameter (entry.getProperty ("id").toString()))
+            entry.setProperty ("value", parameter->convertFrom0to1 (parameter->getValue()), nullptr);
 }
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

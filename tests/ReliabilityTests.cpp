@@ -161,8 +161,7 @@ TEST (Stress, AudioThreadRunsWhileTheMessageThreadLoadsStatesAndOpensEditors)
 
                                buffer = makeNoise (256, 0.5f, (unsigned) blocks.load());
                                ++blocks;
-                           }
-                       });
+                           } });
 
     std::mt19937 rng (12);
     std::vector<juce::MemoryBlock> states;

@@ -136,6 +136,7 @@ TEST (State, IgnoresBlobsThatAreNotOurs)
         { "unbalanced XML", blobWithXml ("<OstraState><PARAM id=\"mix\" value=\"5\"/>") },
         { "not XML", blobWithXml ("mix=5") },
         { "other root", blobWithXml ("<OtherState><PARAM id=\"mix\" value=\"5\"/></OtherState>") },
+        { "invalid UTF-8", withByte (valid.getSize() - 12, 0xff) },
     };
 
     for (const auto& c : cases)
@@ -194,6 +195,21 @@ TEST (State, LoadedValuesAreClampedAndSnapped)
     EXPECT_FLOAT_EQ (h.get ("xover1"), 800.0f);
     EXPECT_NEAR (h.get ("b1Rate"), 0.123f, 1.0e-6f);
     EXPECT_FLOAT_EQ (h.get ("b3Shape"), 4.0f);
+}
+
+TEST (State, RepeatedAttributesCountOnceAndALoadedStateSavesTheSameBytesEveryTime)
+{
+    ProcessorHarness h;
+    const auto blob = blobWithXml ("<OstraState><PARAM id=\"mix\" value=\"25\" value=\"80\"/><PARAM id=\"b1Solo\" value=\"0.3\"/>"
+                                   "<PARAM id=\"mix\" value=\"60\"/><EXTRA a=\"1\" a=\"2\"/></OstraState>");
+    h.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ (h.get ("mix"), 60.0f); // the later entry for the same parameter wins
+    EXPECT_EQ (h.get ("b1Solo"), 0.0f);
+
+    const auto saved = saveState (h.processor);
+    PluginProcessor again;
+    again.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (saveState (again), saved);
 }
 
 TEST (State, UnknownParamIsKeptOnTheNextSaveAndChangesNothing)

@@ -19,15 +19,10 @@ namespace
         if (bytes.getSize() > (size_t) std::numeric_limits<int>::max())
             throw Error (file.getFileName() + " is not a state of Ostra Tolvane: too large");
 
-        auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+        if (auto xml = PluginProcessor::readStateXml (bytes.getData(), (int) bytes.getSize()))
+            return xml;
 
-        if (xml == nullptr)
-            throw Error (file.getFileName() + " is not a state of Ostra Tolvane: no state blob with readable XML");
-
-        if (! xml->getTagName().equalsIgnoreCase ("OstraState"))
-            throw Error (file.getFileName() + " is not a state of Ostra Tolvane: its root is <" + xml->getTagName() + ">");
-
-        return xml;
+        throw Error (file.getFileName() + " is not a state of Ostra Tolvane: no state blob with readable XML and an <OstraState> root");
     }
 } // namespace
 

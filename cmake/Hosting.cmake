@@ -1,0 +1,25 @@
+# A host of our own: JUCE's VST3 and LV2 hosting, enabled in this program only, loading the
+# plug-ins as they are built. It compiles its own copy of the JUCE modules it uses.
+juce_add_gui_app (OstraHostTests PRODUCT_NAME "OstraHostTests")
+target_sources (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/tests/hosting/HostTests.cpp")
+target_compile_definitions (OstraHostTests PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    OSTRA_VST3_PATH="${PROJECT_BINARY_DIR}/OstraTolvane_artefacts/$<CONFIG>/VST3/Ostra Tolvane.vst3"
+    OSTRA_LV2_FOLDER="$<TARGET_FILE_DIR:OstraTolvane_LV2>"
+    OSTRA_LV2_URI="${OSTRA_LV2_URI}"
+    OSTRA_CLI="$<TARGET_FILE:ostra>")
+target_link_libraries (OstraHostTests PRIVATE
+    juce::juce_audio_utils
+    juce::juce_audio_processors
+    juce::juce_recommended_config_flags
+    PkgConfig::OSTRA_CODECS
+    GTest::gtest)
+add_dependencies (OstraHostTests OstraTolvane_VST3 OstraTolvane_LV2 ostra)
+
+add_test (NAME "Hosts.JuceHosting"
+          COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" "$<TARGET_FILE:OstraHostTests>")
+set_tests_properties ("Hosts.JuceHosting" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)

@@ -1,0 +1,288 @@
+// Loads the built VST3 and LV2 through JUCE's own hosting classes, as a third-party host would,
+// and checks what a host sees: the layout, the parameters, the audio (against `ostra render`),
+// the state and the editor. Runs as a JUCE application (under Xvfb) so that editors can open.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+struct Format
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginInstance>()> load;
+};
+
+std::unique_ptr<juce::AudioPluginInstance> loadFrom (juce::AudioPluginFormat& format, const juce::String& identifier)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, identifier);
+
+    if (found.isEmpty())
+        return {};
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadVst3()
+{
+    static juce::VST3PluginFormat format;
+    return loadFrom (format, OSTRA_VST3_PATH);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadLv2()
+{
+    static juce::LV2PluginFormat format;
+    static const auto searched = format.searchPathsForPlugins (juce::FileSearchPath (OSTRA_LV2_FOLDER), true, false);
+    return loadFrom (format, OSTRA_LV2_URI);
+}
+
+const Format formats[] = { { "VST3", loadVst3 }, { "LV2", loadLv2 } };
+
+/** Our parameters, in host order: the plain range a host must show for each. */
+struct Expected
+{
+    const char* name;
+    float minimum, maximum;
+};
+
+std::vector<Expected> expectedParameters()
+{
+    std::vector<Expected> list { { "Crossover 1", 50, 800 }, { "Crossover 2", 250, 5000 }, { "Crossover 3", 1200, 16000 }, { "Mix", 0, 100 }, { "Output", -24, 12 }, { "Tempo Sync", 0, 1 }, { "Low Band Mono Lock", 0, 1 } };
+
+    for (int n = 0; n < 4; ++n)
+        for (const auto& e : std::initializer_list<Expected> { { "Pan Center", -100, 100 }, { "Pan Depth", 0, 100 }, { "Rate", 0.01f, 12 }, { "Phase", 0, 360 }, { "Width", 0, 200 }, { "LFO Shape", 0, 5 }, { "Sync Division", 0, 11 }, { "Band Bypass", 0, 1 }, { "Band Solo", 0, 1 } })
+            list.push_back (e);
+
+    return list;
+}
+
+/** The parameter a host shows under our index, found by its name and position among equals. */
+juce::AudioProcessorParameter* parameterAt (juce::AudioPluginInstance& instance, int ourIndex)
+{
+    const auto expected = expectedParameters();
+    const juce::String name (expected[(size_t) ourIndex].name);
+    int occurrence = 0;
+
+    for (int i = 0; i < ourIndex; ++i)
+        occurrence += name == expected[(size_t) i].name ? 1 : 0;
+
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name && occurrence-- == 0)
+            return p;
+
+    return nullptr;
+}
+
+void setPlain (juce::AudioPluginInstance& instance, int ourIndex, float plain)
+{
+    const auto& e = expectedParameters()[(size_t) ourIndex];
+    auto* p = parameterAt (instance, ourIndex);
+    ASSERT_NE (p, nullptr);
+    p->setValueNotifyingHost ((plain - e.minimum) / (e.maximum - e.minimum));
+}
+
+juce::AudioBuffer<float> noise (int numSamples)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, dist (rng));
+
+    return buffer;
+}
+
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, juce::AudioBuffer<float> buffer)
+{
+    instance.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += 512)
+    {
+        const auto n = std::min (512, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, n);
+        instance.processBlock (view, midi);
+    }
+
+    instance.releaseResources();
+    return buffer;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float worst = 0.0f;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+    return worst;
+}
+
+class HostTest : public ::testing::TestWithParam<Format>
+{
+};
+} // namespace
+
+TEST_P (HostTest, LoadsWithAStereoLayoutAndTheParametersInHostOrder)
+{
+    auto instance = GetParam().load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Ostra Tolvane");
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+    EXPECT_FALSE (instance->acceptsMidi());
+
+    // Hosts may add a bypass parameter of their own at the end.
+    const auto& parameters = instance->getParameters();
+    EXPECT_GE (parameters.size(), 43);
+    EXPECT_LE (parameters.size(), 44);
+
+    const auto expected = expectedParameters();
+
+    for (int i = 0; i < 43; ++i)
+    {
+        auto* p = parameterAt (*instance, i);
+        ASSERT_NE (p, nullptr) << expected[(size_t) i].name;
+
+        // The ends of the range read as the plain minimum and maximum.
+        EXPECT_NEAR (p->getText (0.0f, 100).getFloatValue(), expected[(size_t) i].minimum, 0.01f) << i << " " << p->getText (0.0f, 100);
+
+        if (! p->isBoolean() && p->getNumSteps() > 20)
+            EXPECT_NEAR (p->getText (1.0f, 100).getFloatValue(), expected[(size_t) i].maximum, 0.01f) << i << " " << p->getText (1.0f, 100);
+    }
+
+    std::printf ("%s: %d parameters\n", GetParam().name, parameters.size());
+}
+
+TEST_P (HostTest, RendersTheSameAudioAsTheCommandLineTool)
+{
+    auto instance = GetParam().load();
+    ASSERT_NE (instance, nullptr);
+
+    const auto input = noise (48000 * 2);
+    const auto folder = juce::File::createTempFile ("host-render");
+    ASSERT_TRUE (folder.createDirectory());
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (folder.getChildFile ("in.wav")), 48000.0, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
+    }
+
+    juce::ChildProcess cli;
+    ASSERT_TRUE (cli.start (juce::StringArray { OSTRA_CLI, "render", "--in", folder.getChildFile ("in.wav").getFullPathName(), "--out", folder.getChildFile ("out.wav").getFullPathName(), "--set", "b2Shape=3", "--set", "sync=off", "--set", "b3Pan=-60", "--set", "lowMono=off", "--set", "xover2=1500" }));
+    cli.waitForProcessToFinish (60000);
+    ASSERT_EQ (cli.getExitCode(), 0u) << cli.readAllProcessOutput();
+
+    juce::AudioBuffer<float> expected (2, input.getNumSamples());
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (folder.getChildFile ("out.wav")), true));
+        ASSERT_NE (reader, nullptr);
+        reader->read (&expected, 0, expected.getNumSamples(), 0, true, true);
+    }
+
+    folder.deleteRecursively();
+
+    setPlain (*instance, 21, 3.0f); // b2Shape
+    setPlain (*instance, 5, 0.0f); // sync
+    setPlain (*instance, 25, -60.0f); // b3Pan
+    setPlain (*instance, 6, 0.0f); // lowMono
+    setPlain (*instance, 1, 1500.0f); // xover2
+
+    const auto output = render (*instance, input);
+    const auto difference = maxDifference (output, expected);
+    EXPECT_LE (difference, 1.0e-6f);
+    EXPECT_GT (maxDifference (output, input), 1.0e-3f); // it did process
+    std::printf ("%s: largest difference from ostra render %g\n", GetParam().name, (double) difference);
+}
+
+TEST_P (HostTest, StateSavedInOneInstanceRestoresAnother)
+{
+    auto first = GetParam().load();
+    auto second = GetParam().load();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    setPlain (*first, 3, 35.0f); // mix
+    setPlain (*first, 12, 4.0f); // b1Shape: Saw Down
+    setPlain (*first, 22, 9.0f); // b2Division: 1/16D
+    setPlain (*first, 42, 1.0f); // b4Solo
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto index : { 3, 12, 22, 42 })
+        EXPECT_NEAR (parameterAt (*second, index)->getValue(), parameterAt (*first, index)->getValue(), 1.0e-6f) << index;
+
+    const auto input = noise (48000);
+    EXPECT_EQ (maxDifference (render (*first, input), render (*second, input)), 0.0f);
+
+    juce::MemoryBlock resaved;
+    second->getStateInformation (resaved);
+    EXPECT_EQ (resaved, state);
+}
+
+TEST_P (HostTest, OpensItsEditor)
+{
+    auto instance = GetParam().load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GE (editor->getWidth(), 640);
+    EXPECT_GE (editor->getHeight(), 450);
+    instance->editorBeingDeleted (editor.get());
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (formats), [] (const auto& info)
+                          { return std::string (info.param.name); });
+
+/** Runs the tests inside a JUCE application: X error handling and the message loop are in place. */
+class HostTestApplication final : public juce::JUCEApplicationBase
+{
+public:
+    const juce::String getApplicationName() override { return "OstraHostTests"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+    void suspended() override {}
+    void resumed() override {}
+    void shutdown() override {}
+    void systemRequestedQuit() override { quit(); }
+    void unhandledException (const std::exception*, const juce::String&, int) override {}
+
+    void initialise (const juce::String&) override
+    {
+        auto args = getCommandLineParameterArray();
+        std::vector<std::string> storage { "OstraHostTests" };
+        for (const auto& a : args)
+            storage.push_back (a.toStdString());
+
+        std::vector<char*> argv;
+        for (auto& s : storage)
+            argv.push_back (s.data());
+
+        auto argc = (int) argv.size();
+        ::testing::InitGoogleTest (&argc, argv.data());
+        setApplicationReturnValue (RUN_ALL_TESTS());
+        quit();
+    }
+};
+
+START_JUCE_APPLICATION (HostTestApplication)
