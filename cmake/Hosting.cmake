@@ -9,7 +9,7 @@ target_compile_definitions (OstraHostTests PRIVATE
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     OSTRA_VST3_PATH="${PROJECT_BINARY_DIR}/OstraTolvane_artefacts/$<CONFIG>/VST3/Ostra Tolvane.vst3"
-    OSTRA_LV2_FOLDER="$<TARGET_FILE_DIR:OstraTolvane_LV2>"
+    OSTRA_LV2_FOLDER="${PROJECT_BINARY_DIR}/OstraTolvane_artefacts/$<CONFIG>/LV2"
     OSTRA_LV2_URI="${OSTRA_LV2_URI}"
     OSTRA_CLI="$<TARGET_FILE:ostra>")
 target_link_libraries (OstraHostTests PRIVATE
