@@ -31,6 +31,18 @@ void setAllBandsMoving (ProcessorHarness& h)
     }
 }
 
+/** A new target every 3 blocks (1536 samples, less than the 35 ms ramp) keeps all three gliding. */
+void keepCrossoversGliding (ProcessorHarness& h, int block)
+{
+    if (block % 3 != 0)
+        return;
+
+    const auto up = (block / 3) % 2 == 0;
+    h.set ("xover1", up ? 400.0f : 120.0f);
+    h.set ("xover2", up ? 2500.0f : 700.0f);
+    h.set ("xover3", up ? 9000.0f : 3000.0f);
+}
+
 /** Reports ns per stereo sample and how many times faster than real time the path runs. */
 void reportPerSample (benchmark::State& state, int samplesPerIteration, double sampleRate)
 {
@@ -57,14 +69,8 @@ void processBlock (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (scenario == crossoversGliding && block++ % 3 == 0)
-        {
-            // A new target every 3 blocks (1536 samples, less than the 35 ms ramp) keeps all three gliding.
-            const auto up = (block / 3) % 2 == 0;
-            h.set ("xover1", up ? 400.0f : 120.0f);
-            h.set ("xover2", up ? 2500.0f : 700.0f);
-            h.set ("xover3", up ? 9000.0f : 3000.0f);
-        }
+        if (scenario == crossoversGliding)
+            keepCrossoversGliding (h, block++);
 
         buffer.makeCopyOf (input, true);
         h.processor.processBlock (buffer, midi);
@@ -110,13 +116,8 @@ void sideBySide (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (scenario == crossoversGliding && block++ % 3 == 0)
-        {
-            const auto up = (block / 3) % 2 == 0;
-            h.set ("xover1", up ? 400.0f : 120.0f);
-            h.set ("xover2", up ? 2500.0f : 700.0f);
-            h.set ("xover3", up ? 9000.0f : 3000.0f);
-        }
+        if (scenario == crossoversGliding)
+            keepCrossoversGliding (h, block++);
 
         buffer.makeCopyOf (input, true);
         auto t0 = Clock::now();
