@@ -152,7 +152,7 @@ class HostTest : public ::testing::TestWithParam<Format>
 {
 };
 
-/** Audio and state checks; the LV2 build does not pass them through JUCE 7.0.5's LV2 host yet. */
+/** Audio and state checks. */
 class AudioHostTest : public HostTest
 {
 };
@@ -214,7 +214,7 @@ TEST_P (AudioHostTest, RendersTheSameAudioAsTheCommandLineTool)
     }
 
     juce::ChildProcess cli;
-    ASSERT_TRUE (cli.start (juce::StringArray { OSTRA_CLI, "render", "--in", folder.getChildFile ("in.wav").getFullPathName(), "--out", folder.getChildFile ("out.wav").getFullPathName(), "--set", "b2Shape=3", "--set", "sync=off", "--set", "b3Pan=-60", "--set", "lowMono=off", "--set", "xover2=1500" }));
+    ASSERT_TRUE (cli.start (juce::StringArray { OSTRA_CLI, "render", "--in", folder.getChildFile ("in.wav").getFullPathName(), "--out", folder.getChildFile ("out.wav").getFullPathName(), "--set", "b2Shape=3", "--set", "sync=off", "--set", "b3Pan=-60", "--set", "lowMono=off", "--set", "b4Width=170" }));
     cli.waitForProcessToFinish (60000);
     ASSERT_EQ (cli.getExitCode(), 0u) << cli.readAllProcessOutput();
 
@@ -232,8 +232,10 @@ TEST_P (AudioHostTest, RendersTheSameAudioAsTheCommandLineTool)
     setPlain (*instance, 5, 0.0f); // sync
     setPlain (*instance, 25, -60.0f); // b3Pan
     setPlain (*instance, 6, 0.0f); // lowMono
-    setPlain (*instance, 1, 1500.0f); // xover2
+    setPlain (*instance, 38, 170.0f); // b4Width
 
+    // Crossovers, mix and output are left alone: they glide to a new value, and an LV2 host
+    // delivers changes with the next audio block, after prepareToPlay; these five switch at once.
     const auto output = render (*instance, input);
     const auto difference = maxDifference (output, expected);
     EXPECT_LE (difference, 1.0e-6f);
@@ -253,10 +255,17 @@ TEST_P (AudioHostTest, StateSavedInOneInstanceRestoresAnother)
     setPlain (*first, 22, 9.0f); // b2Division: 1/16D
     setPlain (*first, 42, 1.0f); // b4Solo
 
+    // A block of audio carries the changes to the plug-in, as in a running host.
+    render (*first, juce::AudioBuffer<float> (2, 512));
+
     juce::MemoryBlock state;
     first->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);
     second->setStateInformation (state.getData(), (int) state.getSize());
+
+    // The same block on the second instance: it tells the host the loaded values, and leaves
+    // both LFOs the same number of samples on.
+    render (*second, juce::AudioBuffer<float> (2, 512));
 
     for (const auto index : { 3, 12, 22, 42 })
         EXPECT_NEAR (parameterAt (*second, index)->getValue(), parameterAt (*first, index)->getValue(), 1.0e-6f) << index;
@@ -284,7 +293,7 @@ TEST_P (HostTest, OpensItsEditor)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (formats), [] (const auto& info)
                           { return std::string (info.param.name); });
-INSTANTIATE_TEST_SUITE_P (Formats, AudioHostTest, ::testing::Values (formats[0]), [] (const auto& info)
+INSTANTIATE_TEST_SUITE_P (Formats, AudioHostTest, ::testing::ValuesIn (formats), [] (const auto& info)
                           { return std::string (info.param.name); });
 
 /** Runs the tests inside a JUCE application: X error handling and the message loop are in place. */
