@@ -17,13 +17,13 @@ thread_local bool watching = false;
 thread_local int allocationCount = 0;
 thread_local int lockCount = 0;
 
-void noteAllocation() noexcept
+[[maybe_unused]] void noteAllocation() noexcept
 {
     if (watching)
         ++allocationCount;
 }
 
-void noteLock() noexcept
+[[maybe_unused]] void noteLock() noexcept
 {
     if (watching)
         ++lockCount;
