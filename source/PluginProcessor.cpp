@@ -21,6 +21,53 @@ namespace
                                                             juce::AudioParameterFloatAttributes().withLabel (unit));
     }
 
+    /** True when the bytes, up to n or the first zero byte, are well-formed UTF-8 in its shortest
+        form (no overlong sequences, surrogates or values above U+10FFFF), as a save writes it. */
+    bool isWellFormedUtf8 (const uint8_t* s, int n)
+    {
+        for (int i = 0; i < n && s[i] != 0;)
+        {
+            const auto c = s[i];
+
+            if (c < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            int extra = 0;
+            uint8_t low = 0x80, high = 0xbf;
+
+            if (c >= 0xc2 && c <= 0xdf)
+                extra = 1;
+            else if (c == 0xe0)
+                extra = 2, low = 0xa0;
+            else if ((c >= 0xe1 && c <= 0xec) || c == 0xee || c == 0xef)
+                extra = 2;
+            else if (c == 0xed)
+                extra = 2, high = 0x9f;
+            else if (c == 0xf0)
+                extra = 3, low = 0x90;
+            else if (c >= 0xf1 && c <= 0xf3)
+                extra = 3;
+            else if (c == 0xf4)
+                extra = 3, high = 0x8f;
+            else
+                return false;
+
+            if (i + extra > n - 1 || s[i + 1] < low || s[i + 1] > high)
+                return false;
+
+            for (int k = 2; k <= extra; ++k)
+                if ((s[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += extra + 1;
+        }
+
+        return true;
+    }
+
     /** Keeps only the first of repeated attributes, in every element: the parameter tree reads the
         first one, while a save would write the last. */
     void dropRepeatedAttributes (juce::XmlElement& element)
@@ -204,14 +251,15 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 std::unique_ptr<juce::XmlElement> PluginProcessor::readStateXml (const void* data, int sizeInBytes)
 {
-    // JUCE's XML reader can run past the end of text that is not valid UTF-8. A save never
-    // writes such bytes, so a blob holding them is ignored like any other that does not parse.
+    // JUCE's XML reader can run past the end of text that is not valid UTF-8, and it does not
+    // read overlong forms back the way it writes them. A save never writes either, so a blob
+    // holding them is ignored like any other that does not parse.
     if (sizeInBytes > 8)
     {
-        const auto* bytes = static_cast<const char*> (data);
+        const auto* bytes = static_cast<const uint8_t*> (data);
         const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
 
-        if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, std::min (sizeInBytes - 8, length)))
+        if (length > 0 && ! isWellFormedUtf8 (bytes + 8, std::min (sizeInBytes - 8, length)))
             return {};
     }
 

@@ -137,6 +137,8 @@ TEST (State, IgnoresBlobsThatAreNotOurs)
         { "not XML", blobWithXml ("mix=5") },
         { "other root", blobWithXml ("<OtherState><PARAM id=\"mix\" value=\"5\"/></OtherState>") },
         { "invalid UTF-8", withByte (valid.getSize() - 12, 0xff) },
+        { "overlong UTF-8", blobWithXml (juce::String::fromUTF8 ("<OstraState><P\xc1\xad"
+                                                                 "AM id=\"mix\" value=\"5\"/></OstraState>")) },
     };
 
     for (const auto& c : cases)
