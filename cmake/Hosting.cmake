@@ -18,8 +18,18 @@ target_link_libraries (OstraHostTests PRIVATE
     juce::juce_recommended_config_flags
     PkgConfig::OSTRA_CODECS
     GTest::gtest)
+target_include_directories (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/source")
 add_dependencies (OstraHostTests OstraTolvane_VST3 OstraTolvane_LV2 ostra)
 
 add_test (NAME "Hosts.JuceHosting"
           COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" "$<TARGET_FILE:OstraHostTests>")
 set_tests_properties ("Hosts.JuceHosting" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+
+# A real DAW: Ardour 7 run headless by its Lua interpreter (tests/e2e/ardour.py).
+find_program (OSTRA_ARDOUR_LUA ardour7-lua)
+if (OSTRA_ARDOUR_LUA)
+    add_test (NAME "Hosts.Ardour"
+              COMMAND /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tests/e2e/ardour.py"
+                      "$<TARGET_FILE_DIR:OstraTolvane_VST3>/../.." "$<TARGET_FILE_DIR:OstraTolvane_LV2>" "$<TARGET_FILE:ostra>")
+    set_tests_properties ("Hosts.Ardour" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endif()

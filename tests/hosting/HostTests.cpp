@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "params/ParameterIDs.h"
+
 #include <random>
 
 namespace
@@ -289,6 +291,56 @@ TEST_P (HostTest, OpensItsEditor)
     EXPECT_GE (editor->getWidth(), 640);
     EXPECT_GE (editor->getHeight(), 450);
     instance->editorBeingDeleted (editor.get());
+}
+
+/** Our state inside what an LV2 host saved: the wrapper stores it as one string property. */
+std::unique_ptr<juce::XmlElement> ourStateInsideLv2State (const juce::MemoryBlock& hostState)
+{
+    const auto text = hostState.toString().fromFirstOccurrenceOf (":StateString>", false, false);
+    juce::MemoryBlock blob;
+
+    if (! blob.fromBase64Encoding (text.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false)))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
+
+// A host that offers an LV2 choice parameter's scale points sends the value of the point picked;
+// each item must arrive as that item.
+TEST (Lv2ScalePoints, PickingEachItemSetsThatItem)
+{
+    auto instance = loadLv2();
+    ASSERT_NE (instance, nullptr);
+
+    struct Choice
+    {
+        int ourIndex;
+        const char* id;
+        const juce::StringArray& items;
+    };
+
+    for (const auto& choice : { Choice { 30, "b3Shape", ostra::shapeNames() }, Choice { 31, "b3Division", ostra::divisionNames() } })
+    {
+        auto* parameter = parameterAt (*instance, choice.ourIndex);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getAllValueStrings().joinIntoString ("|"), choice.items.joinIntoString ("|"));
+
+        // Backwards, so that no item is already selected when it is picked.
+        for (int item = choice.items.size() - 1; item >= 0; --item)
+        {
+            parameter->setValueNotifyingHost (parameter->getValueForText (choice.items[item]));
+            render (*instance, juce::AudioBuffer<float> (2, 512));
+
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            const auto xml = ourStateInsideLv2State (state);
+            ASSERT_NE (xml, nullptr) << state.toString();
+
+            auto* saved = xml->getChildByAttribute ("id", choice.id);
+            ASSERT_NE (saved, nullptr) << xml->toString();
+            EXPECT_EQ (saved->getDoubleAttribute ("value", -1.0), (double) item) << choice.items[item];
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (formats), [] (const auto& info)
