@@ -4,6 +4,12 @@
 
 set (OSTRA_LV2_URI "https://halden.studio/plugins/ostra-tolvane")
 
+# LV2 is built for Linux only: its TTL is written by running the plug-in on the build machine.
+set (OSTRA_FORMATS Standalone VST3)
+if (NOT WIN32)
+    list (APPEND OSTRA_FORMATS LV2)
+endif()
+
 juce_add_plugin (OstraTolvane
     PRODUCT_NAME "Ostra Tolvane"
     VERSION 0.1.1
@@ -14,7 +20,7 @@ juce_add_plugin (OstraTolvane
     PLUGIN_MANUFACTURER_CODE Hldn
     PLUGIN_CODE Otlv
     LV2URI "${OSTRA_LV2_URI}"
-    FORMATS Standalone VST3 LV2
+    FORMATS ${OSTRA_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -39,8 +45,8 @@ target_compile_definitions (OstraTolvane
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_JACK=1
-        JUCE_ALSA=1
+        $<$<PLATFORM_ID:Linux>:JUCE_JACK=1>
+        $<$<PLATFORM_ID:Linux>:JUCE_ALSA=1>
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JucePlugin_LV2URI="${OSTRA_LV2_URI}"

@@ -1,0 +1,212 @@
+#!/usr/bin/python3
+"""The Windows build under Wine (run it through xvfb-run): smoke test of the standalone and render
+parity of the command-line tool against the Linux build.
+
+    smoke.py APP.exe OSTRA.exe PLUGIN.vst3 VST3-PROBE.exe LINUX_OSTRA OUT_DIR
+
+- the standalone starts in a fresh Wine prefix, its window titled "Ostra Tolvane" appears (a
+  screenshot goes to OUT_DIR/windows-standalone.png), it opens Wine's "Windows Audio" device, here
+  ALSA's null device behind a file plug-in so that the test can see audio being played, and it
+  quits with status 0 when its window is closed, and at once on SIGTERM;
+- `ostra.exe render` and the Linux `ostra render` of the same input and settings differ by no more
+  than -120 dBFS;
+- the VST3 DLL, loaded by a minimal Windows host (vst3-probe.exe), renders what the Linux
+  `ostra render` renders with the default settings, within the same -120 dBFS.
+"""
+
+import math
+import os
+import random
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from standalone import APP_NAME, close_window, connect, fail, find_window, wait_for  # noqa: E402
+
+PARITY_LIMIT_DB = -120.0
+RENDER_SETTINGS = ["--set", "b1Shape=Triangle", "--set", "b2Shape=Random Hold", "--set", "b3Width=160",
+                   "--set", "b4Pan=-40", "--set", "b4Depth=80", "--set", "xover2=2200", "--bpm", "97",
+                   "--at", "30000:xover1=500", "--at", "60000:mix=70"]
+
+
+def wine_env(home):
+    return dict(os.environ, HOME=home, WINEPREFIX=os.path.join(home, "prefix"), WINEDEBUG="-all",
+                WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win64")
+
+
+def wine(env, *args, timeout=120):
+    return subprocess.run(["wine"] + list(args), env=env, capture_output=True, text=True, timeout=timeout,
+                          stdin=subprocess.DEVNULL)
+
+
+def make_prefix(env, playback_file):
+    """A fresh Wine prefix: no crash dialog, windows not handed to a window manager (closing would
+    wait for one), and ALSA's default device writing what is played to a file."""
+    with open(os.path.join(env["HOME"], ".asoundrc"), "w") as f:
+        f.write('pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n'
+                'pcm.null {\n  type null\n}\n' % playback_file)
+    wine(env, "wineboot", "--init", timeout=300)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+    wine(env, "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog", "/t", "REG_DWORD", "/d", "0", "/f")
+    wine(env, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f")
+    subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def standalone_checks(app, env, playback_file, out_dir):
+    d = connect()
+    started = time.monotonic()
+    process = subprocess.Popen(["wine", app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = wait_for(lambda: find_window(d, APP_NAME), 60, "the window titled " + APP_NAME)
+        appeared = time.monotonic() - started
+        geometry = window.get_geometry()
+        if geometry.width < 1000 or geometry.height < 700:
+            fail("the window is only %dx%d" % (geometry.width, geometry.height))
+
+        # The device plays (silence: the standalone mutes its input) into the file behind it.
+        wait_for(lambda: os.path.exists(playback_file) and os.path.getsize(playback_file) > 48000, 30,
+                 "audio played through Wine's Windows Audio device")
+        size = os.path.getsize(playback_file)
+        time.sleep(1.5)
+        grown = os.path.getsize(playback_file) - size
+        if grown <= 0:
+            fail("the audio device stopped playing")
+
+        shot = os.path.join(out_dir, "windows-standalone.png")
+        subprocess.run(["import", "-window", "root", shot], check=False)
+
+        close_window(d, window)
+        code = process.wait(timeout=30)
+        if code != 0:
+            fail("the standalone exited with status %d after its window was closed" % code)
+        print("standalone: window %dx%d after %.1f s; audio device playing (%d bytes in 1.5 s); closed with "
+              "status 0; screenshot: %s" % (geometry.width, geometry.height, appeared, grown, shot))
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+    process = subprocess.Popen(["wine", app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: find_window(d, APP_NAME), 60, "the window titled " + APP_NAME)
+        process.send_signal(signal.SIGTERM)
+        sent = time.monotonic()
+        code = process.wait(timeout=10)
+        print("standalone: ended %.2f s after SIGTERM (status %d)" % (time.monotonic() - sent, code))
+    except subprocess.TimeoutExpired:
+        fail("the standalone did not end on SIGTERM")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    subprocess.run(["wineserver", "-k"], env=env, timeout=60)
+
+
+def noise(seconds=3, rate=48000):
+    """Interleaved stereo noise with silent gaps and full-scale clicks."""
+    rng = random.Random(11)
+    samples = []
+    for i in range(seconds * rate):
+        for _ in range(2):
+            value = 0.0 if (i // 12000) % 4 == 3 else rng.uniform(-0.7, 0.7)
+            samples.append(1.0 if i % 20011 == 0 else value)
+    return struct.pack("<%df" % len(samples), *samples)
+
+
+def write_float_wav(path, data, rate=48000):
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 2, rate,
+                         rate * 8, 8, 32, b"data", len(data))
+    with open(path, "wb") as f:
+        f.write(header + data)
+
+
+def read_float_wav(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    position, fmt, samples = 12, None, None
+    while position + 8 <= len(data):
+        chunk, size = struct.unpack_from("<4sI", data, position)
+        body = data[position + 8:position + 8 + size]
+        if chunk == b"fmt ":
+            fmt = struct.unpack_from("<HHIIHH", body)
+        elif chunk == b"data":
+            samples = struct.unpack("<%df" % (len(body) // 4), body)
+        position += 8 + size + (size & 1)
+    if fmt is None or fmt[0] not in (3, 0xFFFE) or fmt[5] != 32 or samples is None:
+        fail(path + " is not a 32-bit float WAV file")
+    return samples
+
+
+def compare(what, a, b):
+    if len(a) != len(b) or not a:
+        fail("%s: the renders differ in length: %d and %d samples" % (what, len(a), len(b)))
+    worst = max(abs(x - y) for x, y in zip(a, b))
+    worst_db = 20.0 * math.log10(worst) if worst > 0.0 else float("-inf")
+    identical = sum(1 for x, y in zip(a, b) if x == y)
+    print("%s: largest difference from Linux %.3g (%.1f dBFS); %.2f%% of %d samples bit-identical"
+          % (what, worst, worst_db, 100.0 * identical / len(a), len(a)))
+    if worst_db > PARITY_LIMIT_DB:
+        fail("%s differs from the Linux render by %.1f dBFS" % (what, worst_db))
+
+
+def parity_checks(ostra_exe, vst3, probe, linux_ostra, env, work):
+    source, raw = os.path.join(work, "in.wav"), os.path.join(work, "in.raw")
+    data = noise()
+    write_float_wav(source, data)
+    with open(raw, "wb") as f:
+        f.write(data)
+
+    def linux_render(name, settings):
+        out = os.path.join(work, name)
+        subprocess.run([linux_ostra, "render", "--in", source, "--out", out, "--bits", "32"] + settings,
+                       check=True, timeout=120)
+        return read_float_wav(out)
+
+    windows_out = os.path.join(work, "windows.wav")
+    result = wine(env, ostra_exe, "render", "--in", windows_path(source), "--out", windows_path(windows_out),
+                  "--bits", "32", *RENDER_SETTINGS)
+    if result.returncode != 0:
+        fail("ostra.exe render failed (%d): %s%s" % (result.returncode, result.stdout, result.stderr))
+    compare("ostra.exe render", linux_render("linux.wav", RENDER_SETTINGS), read_float_wav(windows_out))
+
+    probe_out = os.path.join(work, "probe.raw")
+    result = wine(env, probe, windows_path(vst3), windows_path(raw), windows_path(probe_out))
+    print("\n".join("vst3-probe: " + line for line in result.stdout.splitlines()))
+    if result.returncode != 0:
+        fail("vst3-probe failed (%d): %s" % (result.returncode, result.stderr[-2000:]))
+    with open(probe_out, "rb") as f:
+        body = f.read()
+    compare("VST3 in vst3-probe.exe", linux_render("linux-defaults.wav", []),
+            struct.unpack("<%df" % (len(body) // 4), body))
+
+
+def main():
+    if len(sys.argv) != 7:
+        print(__doc__)
+        sys.exit(2)
+
+    app, ostra_exe, vst3, probe, linux_ostra, out_dir = sys.argv[1:7]
+    home = tempfile.mkdtemp(prefix="ostra-wine-")
+    env = wine_env(home)
+    try:
+        playback_file = os.path.join(home, "played.raw")
+        make_prefix(env, playback_file)
+        standalone_checks(app, env, playback_file, out_dir)
+        parity_checks(ostra_exe, vst3, probe, linux_ostra, env, home)
+        print("PASS")
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, timeout=60, capture_output=True)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
