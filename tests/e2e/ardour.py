@@ -202,7 +202,7 @@ def check_format(kind, home):
 
 
 def main():
-    vst3, lv2, cli = sys.argv[1:4]
+    vst3, lv2, cli = (os.path.abspath(path) for path in sys.argv[1:4])
     home = tempfile.mkdtemp(prefix="ostra-ardour-")
     try:
         config = os.path.join(home, ".config", "ardour7")
