@@ -81,15 +81,20 @@ def standalone_checks(app, env, playback_file, out_dir):
         if grown <= 0:
             fail("the audio device stopped playing")
 
+        # The editor's artwork and spectrum give thousands of colours; an undrawn window a few.
         shot = os.path.join(out_dir, "windows-standalone.png")
-        subprocess.run(["import", "-window", "root", shot], check=False)
+        subprocess.run(["import", "-window", "root", shot], check=True, timeout=60)
+        colours = int(subprocess.run(["convert", shot, "-format", "%k", "info:"], capture_output=True, text=True,
+                                     check=True, timeout=60).stdout)
+        if colours < 1000:
+            fail("the window looks undrawn: %d colours on the screen" % colours)
 
         close_window(d, window)
         code = process.wait(timeout=30)
         if code != 0:
             fail("the standalone exited with status %d after its window was closed" % code)
-        print("standalone: window %dx%d after %.1f s; audio device playing (%d bytes in 1.5 s); closed with "
-              "status 0; screenshot: %s" % (geometry.width, geometry.height, appeared, grown, shot))
+        print("standalone: window %dx%d after %.1f s, %d colours drawn; audio device playing (%d bytes in 1.5 s); "
+              "closed with status 0; screenshot: %s" % (geometry.width, geometry.height, appeared, colours, grown, shot))
     finally:
         if process.poll() is None:
             process.kill()
@@ -151,9 +156,9 @@ def compare(what, a, b):
         fail("%s: the renders differ in length: %d and %d samples" % (what, len(a), len(b)))
     worst = max(abs(x - y) for x, y in zip(a, b))
     worst_db = 20.0 * math.log10(worst) if worst > 0.0 else float("-inf")
-    identical = sum(1 for x, y in zip(a, b) if x == y)
-    print("%s: largest difference from Linux %.3g (%.1f dBFS); %.2f%% of %d samples bit-identical"
-          % (what, worst, worst_db, 100.0 * identical / len(a), len(a)))
+    differing = sum(1 for x, y in zip(a, b) if x != y)
+    print("%s: largest difference from Linux %.3g (%.1f dBFS); %d of %d samples not bit-identical"
+          % (what, worst, worst_db, differing, len(a)))
     if worst_db > PARITY_LIMIT_DB:
         fail("%s differs from the Linux render by %.1f dBFS" % (what, worst_db))
 
