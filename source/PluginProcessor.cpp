@@ -68,6 +68,26 @@ namespace
         return true;
     }
 
+    /** True when a processing instruction ("<?") follows the start of the first element, up to n
+        bytes or the first zero byte. Saves have one only before it: the XML declaration. */
+    bool hasInstructionAfterTheRoot (const uint8_t* s, int n)
+    {
+        bool inRoot = false;
+
+        for (int i = 0; i + 1 < n && s[i + 1] != 0; ++i)
+        {
+            if (s[i] != '<')
+                continue;
+
+            if (inRoot && s[i + 1] == '?')
+                return true;
+
+            inRoot = inRoot || (s[i + 1] != '?' && s[i + 1] != '!');
+        }
+
+        return false;
+    }
+
     /** Keeps only the first of repeated attributes, in every element: the parameter tree reads the
         first one, while a save would write the last. */
     void dropRepeatedAttributes (juce::XmlElement& element)
@@ -251,15 +271,16 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 std::unique_ptr<juce::XmlElement> PluginProcessor::readStateXml (const void* data, int sizeInBytes)
 {
-    // JUCE's XML reader can run past the end of text that is not valid UTF-8, and it does not
-    // read overlong forms back the way it writes them. A save never writes either, so a blob
-    // holding them is ignored like any other that does not parse.
+    // JUCE's XML reader can run past the end of text that is not valid UTF-8, it does not read
+    // overlong forms back the way it writes them, and it never returns from a processing
+    // instruction followed by text inside an element ("<e><?x?>t</e>"). A save never writes any
+    // of these, so a blob holding them is ignored like any other that does not parse.
     if (sizeInBytes > 8)
     {
         const auto* bytes = static_cast<const uint8_t*> (data);
-        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto length = std::min (sizeInBytes - 8, (int) juce::ByteOrder::littleEndianInt (bytes + 4));
 
-        if (length > 0 && ! isWellFormedUtf8 (bytes + 8, std::min (sizeInBytes - 8, length)))
+        if (length > 0 && (! isWellFormedUtf8 (bytes + 8, length) || hasInstructionAfterTheRoot (bytes + 8, length)))
             return {};
     }
 

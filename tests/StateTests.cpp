@@ -139,6 +139,9 @@ TEST (State, IgnoresBlobsThatAreNotOurs)
         { "invalid UTF-8", withByte (valid.getSize() - 12, 0xff) },
         { "overlong UTF-8", blobWithXml (juce::String::fromUTF8 ("<OstraState><P\xc1\xad"
                                                                  "AM id=\"mix\" value=\"5\"/></OstraState>")) },
+        // The XML reader would never return from these.
+        { "instruction then text in the root", blobWithXml ("<OstraState><?x?>t<PARAM id=\"mix\" value=\"5\"/></OstraState>") },
+        { "instruction in an element", blobWithXml ("<OstraState><PARAM id=\"mix\" value=\"5\"><?x?>t</PARAM></OstraState>") },
     };
 
     for (const auto& c : cases)
