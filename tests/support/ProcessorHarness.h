@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -64,16 +65,28 @@ struct ProcessorHarness
         }
     }
 
-    /** Processes the whole buffer in place, in blocks of the given size (the last one shorter). */
-    void process (juce::AudioBuffer<float>& buffer, int blockSize)
+    /** Processes the whole buffer in place, in blocks of the given size (the last one shorter), as
+        a host would. beforeBlock (start, n) runs before each block (automation), afterBlock (start,
+        n) after it (checks of what the block published). */
+    void process (juce::AudioBuffer<float>& buffer,
+                  int blockSize,
+                  const std::function<void (int, int)>& beforeBlock = {},
+                  const std::function<void (int, int)>& afterBlock = {})
     {
         juce::MidiBuffer midi;
 
         for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
         {
             const auto n = std::min (blockSize, buffer.getNumSamples() - start);
-            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, n);
+
+            if (beforeBlock)
+                beforeBlock (start, n);
+
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
             processor.processBlock (view, midi);
+
+            if (afterBlock)
+                afterBlock (start, n);
         }
     }
 
