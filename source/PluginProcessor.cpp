@@ -186,11 +186,11 @@ float PluginProcessor::outputGainValue() const noexcept
     return juce::Decibels::decibelsToGain (load (params.output));
 }
 
-void PluginProcessor::prepareToPlay (double sampleRate, int)
+void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     currentSampleRate = sampleRate;
     liveFeed.analyserSampleRate.store (sampleRate);
-    engine.prepare (sampleRate, crossoverValues(), mixValue(), outputGainValue());
+    engine.prepare ({ sampleRate, (juce::uint32) std::max (maximumExpectedSamplesPerBlock, 0), 2 }, crossoverValues(), mixValue(), outputGainValue());
 }
 
 void PluginProcessor::releaseResources() {}
@@ -221,31 +221,30 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto tempo = hostTempo();
     const auto synced = isOn (params.sync);
 
-    MotionEngine::Block block;
-    block.lowMono = isOn (params.lowMono);
+    MotionEngine::Settings settings;
+    settings.placement.lowMono = isOn (params.lowMono);
 
     bool anySolo = false;
     for (const auto& band : params.bands)
         anySolo = isOn (band.solo) || anySolo;
 
-    for (size_t b = 0; b < 4; ++b)
+    for (size_t b = 0; b < (size_t) numBands; ++b)
     {
         const auto& source = params.bands[b];
-        auto& band = block.bands[b];
-        band.rate = MotionLfo::rate (synced,
-                                     synced ? load (source.division) : 0.0f,
-                                     synced ? 0.0f : load (source.rate),
-                                     tempo);
-        band.pan = load (source.pan) * 0.01f;
-        band.depth = load (source.depth) * 0.01f;
-        band.width = load (source.width) * 0.01f;
-        band.shape = (int) std::lround (load (source.shape));
-        band.active = ! isOn (source.bypass) && (! anySolo || isOn (source.solo));
-        band.phaseOffset = source.phase;
+        settings.lfo.rates[b] = MotionLfo::rate (synced,
+                                                 synced ? load (source.division) : 0.0f,
+                                                 synced ? 0.0f : load (source.rate),
+                                                 tempo);
+        settings.placement.pans[b] = load (source.pan) * 0.01f;
+        settings.placement.depths[b] = load (source.depth) * 0.01f;
+        settings.placement.widths[b] = load (source.width) * 0.01f;
+        settings.lfo.shapes[b] = (int) std::lround (load (source.shape));
+        settings.placement.active[b] = ! isOn (source.bypass) && (! anySolo || isOn (source.solo));
+        settings.lfo.phaseOffsets[b] = source.phase;
     }
 
     engine.setTargets (crossoverValues(), mixValue(), outputGainValue());
-    engine.process (left, right, numSamples, block, liveFeed);
+    engine.process (left, right, numSamples, settings, liveFeed);
 }
 
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -1,4 +1,5 @@
 #include "dsp/BandSplitter.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST (BandSplitter, BandsSumToTheInputForAnyCrossoversAndRates)
     for (const auto sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0 })
     {
         BandSplitter splitter;
-        splitter.prepare (sampleRate, { frequency (rng), frequency (rng), frequency (rng) });
+        splitter.prepare (specAt (sampleRate), { frequency (rng), frequency (rng), frequency (rng) });
         BandSplitter::Bands bands;
         float worst = 0.0f;
 
@@ -62,8 +63,8 @@ TEST (BandSplitter, KeepsEachCrossoverAtLeast1point35AboveTheOneBelow)
 
     // The filters run at the pushed frequencies: the same output as asking for them directly.
     BandSplitter crossed, spaced;
-    crossed.prepare (48000.0, { 800.0f, 900.0f, 1200.0f });
-    spaced.prepare (48000.0, { 800.0f, e[1], e[2] });
+    crossed.prepare (specAt (48000.0), { 800.0f, 900.0f, 1200.0f });
+    spaced.prepare (specAt (48000.0), { 800.0f, e[1], e[2] });
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> signal (-1.0f, 1.0f);
     BandSplitter::Bands a, b;
@@ -81,8 +82,8 @@ TEST (BandSplitter, KeepsEachCrossoverAtLeast1point35AboveTheOneBelow)
 TEST (BandSplitter, CrossoverRampsIn35msOfEqualStepsAndRestartsFromWhereItIs)
 {
     BandSplitter splitter;
-    splitter.prepare (48000.0, { 170.0f, 900.0f, 5000.0f });
-    EXPECT_EQ (splitter.smoothers[1].getCurrentValue(), 900.0f); // no ramp from 0 after prepare
+    splitter.prepare (specAt (48000.0), { 170.0f, 900.0f, 5000.0f });
+    EXPECT_EQ (splitter.cutoffSmoother (1).getCurrentValue(), 900.0f); // no ramp from 0 after prepare
 
     splitter.setTargets ({ 170.0f, 2000.0f, 5000.0f });
     BandSplitter::Bands bands;
@@ -91,7 +92,7 @@ TEST (BandSplitter, CrossoverRampsIn35msOfEqualStepsAndRestartsFromWhereItIs)
     for (int i = 0; i < 1700; ++i)
     {
         splitter.process (0.0f, 0.0f, bands);
-        values.push_back (splitter.smoothers[1].getCurrentValue());
+        values.push_back (splitter.cutoffSmoother (1).getCurrentValue());
     }
 
     EXPECT_LT (values[1678], 2000.0f);
@@ -108,10 +109,10 @@ TEST (BandSplitter, CrossoverRampsIn35msOfEqualStepsAndRestartsFromWhereItIs)
         splitter.process (0.0f, 0.0f, bands);
 
     splitter.setTargets ({ 170.0f, 3000.0f, 5000.0f });
-    const auto reached = splitter.smoothers[1].getCurrentValue();
+    const auto reached = splitter.cutoffSmoother (1).getCurrentValue();
     int steps = 0;
 
-    while (splitter.smoothers[1].isSmoothing())
+    while (splitter.cutoffSmoother (1).isSmoothing())
     {
         splitter.process (0.0f, 0.0f, bands);
         ++steps;
@@ -120,14 +121,14 @@ TEST (BandSplitter, CrossoverRampsIn35msOfEqualStepsAndRestartsFromWhereItIs)
     EXPECT_EQ (steps, 1680);
     EXPECT_GT (reached, 500.0f);
     EXPECT_LT (reached, 2000.0f);
-    EXPECT_EQ (splitter.smoothers[1].getCurrentValue(), 3000.0f);
+    EXPECT_EQ (splitter.cutoffSmoother (1).getCurrentValue(), 3000.0f);
 
     BandSplitter at44k;
-    at44k.prepare (44100.0, { 170.0f, 900.0f, 5000.0f });
+    at44k.prepare (specAt (44100.0), { 170.0f, 900.0f, 5000.0f });
     at44k.setTargets ({ 170.0f, 2000.0f, 5000.0f });
     steps = 0;
 
-    while (at44k.smoothers[1].isSmoothing())
+    while (at44k.cutoffSmoother (1).isSmoothing())
     {
         at44k.process (0.0f, 0.0f, bands);
         ++steps;
@@ -145,7 +146,8 @@ TEST (BandSplitter, CutoffIsLimitedTo20HzAnd0point45TimesTheSampleRate)
 
     // At 22.05 kHz a 16 kHz crossover runs exactly like one at 9922.5 Hz.
     CrossoverLowpass high, ceiling;
-    high.sampleRate = ceiling.sampleRate = 22050.0;
+    high.prepare (specAt (22050.0));
+    ceiling.prepare (specAt (22050.0));
 
     for (int i = 0; i < 512; ++i)
     {
@@ -164,7 +166,7 @@ TEST (BandSplitter, LowpassHasTheResponseOfFourOnePoleStages)
     for (const auto& c : { Case { 170.0, 1000.0, 48000.0 }, Case { 900.0, 900.0, 44100.0 }, Case { 5000.0, 2500.0, 96000.0 } })
     {
         CrossoverLowpass filter;
-        filter.sampleRate = c.sampleRate;
+        filter.prepare (specAt (c.sampleRate));
         double peak = 0.0;
         const auto settle = (int) c.sampleRate / 2;
 
@@ -184,7 +186,7 @@ TEST (BandSplitter, LowpassHasTheResponseOfFourOnePoleStages)
 TEST (BandSplitter, ConstantInputEndsUpInTheLowestBand)
 {
     BandSplitter splitter;
-    splitter.prepare (48000.0, { 170.0f, 900.0f, 5000.0f });
+    splitter.prepare (specAt (48000.0), { 170.0f, 900.0f, 5000.0f });
     BandSplitter::Bands bands;
 
     for (int i = 0; i < 48000; ++i)

@@ -1,4 +1,5 @@
 #include "dsp/MotionLfo.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -81,13 +82,15 @@ TEST (MotionLfo, RandomHoldIsAFixedPatternOfSixteenHeldSteps)
 {
     const int firstH[] = { 12345, 32422, 52499, 7040 };
 
-    for (int k = 0; k < 4; ++k)
-        EXPECT_FLOAT_EQ (MotionLfo::randomHoldValue (k), (float) firstH[k] / 32767.5f - 1.0f);
-
     for (int k = 0; k < 16; ++k)
     {
         const auto h = (20077 * k + 12345) % 65536;
         const auto expected = (float) h / 32767.5f - 1.0f;
+
+        if (k < 4)
+        {
+            EXPECT_EQ (h, firstH[k]);
+        }
 
         // Held across the whole sixteenth of a cycle.
         EXPECT_EQ (MotionLfo::shapeValue (MotionLfo::randomHold, k / 16.0), expected);
@@ -95,45 +98,97 @@ TEST (MotionLfo, RandomHoldIsAFixedPatternOfSixteenHeldSteps)
     }
 }
 
+namespace
+{
+    /** A bank of four LFOs at 48 kHz with its rates, shapes and phase offsets in reach. */
+    struct LfoBench
+    {
+        LfoBench()
+        {
+            lfo.prepare (specAt (48000.0));
+
+            for (size_t b = 0; b < 4; ++b)
+                settings.phaseOffsets[b] = &offsets[b];
+        }
+
+        /** Runs n samples; returns the values of the last one. */
+        std::array<float, 4> run (int n = 1)
+        {
+            std::vector<std::array<float, 4>> values ((size_t) n);
+            lfo.process (settings, n, values.data());
+            return values.back();
+        }
+
+        MotionLfo lfo;
+        MotionLfo::Settings settings;
+        std::array<std::atomic<float>, 4> offsets {};
+    };
+} // namespace
+
 TEST (MotionLfo, PhaseOffsetShiftsTheShapeAndWraps)
 {
-    MotionLfo lfo;
-    EXPECT_NEAR (lfo.value (0, MotionLfo::sine, 90.0f), 1.0f, 1.0e-6f);
-    EXPECT_EQ (lfo.value (0, MotionLfo::sawUp, 360.0f), lfo.value (0, MotionLfo::sawUp, 0.0f));
+    LfoBench bench;
+    bench.settings.shapes = { MotionLfo::sine, MotionLfo::sawUp, MotionLfo::sawUp, MotionLfo::sawUp };
+    bench.offsets[0] = 90.0f;
+    bench.offsets[2] = 360.0f;
+    const auto atStart = bench.run();
+    EXPECT_NEAR (atStart[0], 1.0f, 1.0e-6f); // a quarter cycle on: the top of the sine
+    EXPECT_EQ (atStart[2], atStart[3]); // 360 degrees is 0 degrees
 
-    lfo.phases[1] = 0.75;
-    EXPECT_NEAR (MotionLfo::offsetPhase (0.75, 180.0f), 0.25, 1.0e-12);
-    EXPECT_NEAR (lfo.value (1, MotionLfo::sawUp, 180.0f), -0.5f, 1.0e-6f);
+    // Band 2 to phase 0.75 in one sample, then still: an offset of 180 degrees reads phase 0.25.
+    bench.settings.rates[1] = 0.75 * 48000.0;
+    bench.run();
+    bench.settings.rates[1] = 0.0;
+    EXPECT_EQ (bench.lfo.phase (1), 0.75);
+    bench.offsets[1] = 180.0f;
+    EXPECT_NEAR (bench.run()[1], -0.5f, 1.0e-6f);
 }
 
 TEST (MotionLfo, WrappingByComparisonMatchesFloor)
 {
-    MotionLfo lfo, reference;
+    LfoBench bench;
+    bench.settings.shapes = { MotionLfo::sawUp, MotionLfo::sine, MotionLfo::sine, MotionLfo::sine };
+    double reference = 0.0;
 
     for (int i = 0; i < 100000; ++i)
     {
-        const auto increment = 12.0 / 48000.0 + i * 1.0e-9;
-        lfo.advance (0, increment);
-        const auto q = reference.phases[0] + increment;
-        reference.phases[0] = q - std::floor (q);
-        ASSERT_EQ (lfo.phases[0], reference.phases[0]);
-
         const auto offset = (float) (i % 3601) * 0.1f;
-        const auto p = reference.phases[0] + (double) offset / 360.0;
-        ASSERT_EQ (MotionLfo::offsetPhase (lfo.phases[0], offset), p - std::floor (p));
+        bench.offsets[0] = offset;
+        bench.settings.rates[0] = 12.0 + i * 4.8e-5;
+        const auto p = reference + (double) offset / 360.0;
+        const auto value = bench.run()[0];
+        ASSERT_EQ (value, (float) (2.0 * (p - std::floor (p)) - 1.0)) << i;
+
+        const auto q = reference + bench.settings.rates[0] / 48000.0;
+        reference = q - std::floor (q);
+        ASSERT_EQ (bench.lfo.phase (0), reference) << i;
     }
 
-    // Increments of a cycle or more per sample still wrap into [0, 1).
-    lfo.advance (0, 3.25);
-    EXPECT_GE (lfo.phases[0], 0.0);
-    EXPECT_LT (lfo.phases[0], 1.0);
+    // Increments of a cycle or more per sample, or backwards, still wrap into [0, 1).
+    for (const auto rate : { 3.25 * 48000.0, -0.3 * 48000.0 })
+    {
+        bench.settings.rates[0] = rate;
+        bench.run (3);
+        EXPECT_GE (bench.lfo.phase (0), 0.0);
+        EXPECT_LT (bench.lfo.phase (0), 1.0);
+    }
 }
 
-TEST (MotionLfo, FreeRateAdvancesByRateOverSampleRate)
+TEST (MotionLfo, FreeRateAdvancesByRateOverSampleRateAndPhasesNeverReset)
 {
-    MotionLfo lfo;
-    lfo.advance (2, 12.0 / 48000.0);
-    EXPECT_DOUBLE_EQ (lfo.phases[2], 12.0 / 48000.0);
-    EXPECT_EQ (lfo.phases[0], 0.0);
+    LfoBench bench;
+    bench.settings.rates = { 0.0, 0.0, 12.0, 0.5 };
+    bench.run();
+    EXPECT_DOUBLE_EQ (bench.lfo.phase (2), 12.0 / 48000.0);
+    EXPECT_EQ (bench.lfo.phase (0), 0.0);
+
+    // Neither prepare (a new sample rate) nor reset sends a phase back; the new rate applies.
+    bench.run (999);
+    const auto reached = bench.lfo.phase (3);
+    bench.lfo.prepare (specAt (96000.0));
+    bench.lfo.reset();
+    EXPECT_EQ (bench.lfo.phase (3), reached);
+    bench.run();
+    EXPECT_DOUBLE_EQ (bench.lfo.phase (3), reached + 0.5 / 96000.0);
 }
 } // namespace ostra::test

@@ -118,8 +118,7 @@ namespace
                        {
                            h.set (s.changes[next].id, s.changes[next].value);
                            ++next;
-                       }
-                   });
+                       } });
         h.processor.setPlayHead (nullptr);
 
         std::vector<uint32_t> bits ((size_t) numFrames * 2);

@@ -1,35 +1,56 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
+#include "../params/ParameterIDs.h"
+#include "Lanes.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
 
 namespace ostra
 {
-/** Width and constant-power balance of one band's stereo pair. */
-struct BandPanStage
+/** Places the four bands in the stereo field, the bands in four lanes: per band and sample
+    pos = clamp (v depth + pan, -1, 1), mid = (L + R) / 2, side = w (L - R) / 2, theta = (pos + 1) pi / 4,
+    left = sqrt2 cos (theta) (mid + side), right = sqrt2 sin (theta) (mid - side); the active bands are
+    summed into the wet pair. Also measures each band's energy, sum of (left^2 + right^2) / 2. */
+class BandPanStage
 {
-    struct Pair
+public:
+    using BandSamples = std::array<float, numBands>;
+
+    /** What the four bands do for one block. */
+    struct Settings
     {
-        float left = 0.0f;
-        float right = 0.0f;
+        std::array<float, numBands> pans {}; ///< -1..1
+        std::array<float, numBands> depths {}; ///< 0..1
+        std::array<float, numBands> widths {}; ///< 0..2
+        std::array<bool, numBands> active {}; ///< reaches the wet sum
+        bool lowMono = false; ///< band 1 mono (width 0) and centred (position 0), whatever its LFO
     };
 
-    /** pos = v depth + pan, limited to [-1, 1] (-1 hard left, +1 hard right). */
-    static float position (float lfoValue, float depth, float pan) noexcept
-    {
-        const auto pos = lfoValue * depth + pan;
-        return pos < -1.0f ? -1.0f : std::min (1.0f, pos);
-    }
+    /** Nothing depends on the sample rate; clears the energy sums. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
-    /** mid = (L + R) / 2, side = w (L - R) / 2, theta = (pos + 1) pi / 4;
-        left = sqrt2 cos (theta) (mid + side), right = sqrt2 sin (theta) (mid - side). */
-    static Pair process (float left, float right, float pos, float width) noexcept
-    {
-        const auto mid = (right + left) * 0.5f;
-        const auto side = (left - right) * 0.5f * width;
-        const auto theta = (pos + 1.0f) * 0.7853982f;
-        return { std::cos (theta) * 1.4142135f * (side + mid),
-                 std::sin (theta) * 1.4142135f * (mid - side) };
-    }
+    /** Clears the energy sums (the start of a block); the last positions stay. */
+    void reset() noexcept { energies = {}; }
+
+    /** Places n samples: wet[i] = (left, right) sums of the active bands; the energy sums grow. */
+    template <typename Lanes = lanes::NativeLanes>
+    void process (const Settings& settings,
+                  int n,
+                  const BandSamples* lfoValues,
+                  const BandSamples* bandsLeft,
+                  const BandSamples* bandsRight,
+                  std::array<float, 2>* wet) noexcept;
+
+    /** Each band's energy since the last reset. */
+    const std::array<double, numBands>& energy() const noexcept { return energies; }
+
+    /** Each band's position at the last sample placed. */
+    const BandSamples& positions() const noexcept { return lastPositions; }
+
+private:
+    std::array<double, numBands> energies {};
+    BandSamples lastPositions {};
 };
 } // namespace ostra

@@ -2,60 +2,48 @@
 
 #include "BandPanStage.h"
 #include "BandSplitter.h"
+#include "DryWetOutput.h"
 #include "LiveFeed.h"
 #include "MotionLfo.h"
 
-#include <array>
-#include <atomic>
-
 namespace ostra
 {
-/** The whole audio path, sample by sample: split into four bands, move each band with its LFO,
-    widen and balance it, sum the active bands, blend with the dry input and apply the output gain. */
+/** The audio path: split into four bands -> each band's LFO -> width and balance, the active bands
+    summed -> mix with the dry input and output gain; then the live feed is published. It works in
+    chunks of up to 64 samples, each stage over the whole chunk in turn, so every pass has short
+    chains of work per sample that the processor can overlap. */
 class MotionEngine
 {
 public:
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    static constexpr int chunkSize = 64;
 
-    static constexpr double mixRampSeconds = 0.02;
-
-    /** One band's values for one block. */
-    struct Band
+    /** What the block's parameters ask of the stages (values read once per block, the phase
+        offsets at every sample). */
+    struct Settings
     {
-        double rate = 0.0; ///< LFO cycles per second
-        int shape = MotionLfo::sine;
-        float pan = 0.0f; ///< -1..1
-        float depth = 0.0f; ///< 0..1
-        float width = 1.0f; ///< 0..2
-        bool active = true; ///< reaches the wet sum
-        const std::atomic<float>* phaseOffset = nullptr; ///< degrees, read at every sample
+        MotionLfo::Settings lfo;
+        BandPanStage::Settings placement;
     };
 
-    struct Block
-    {
-        bool lowMono = false;
-        std::array<Band, 4> bands {};
-    };
-
-    /** Sets the sample rate, clears the filters and starts crossovers, mix and gain at these values, unramped. */
-    void prepare (double sampleRate, const std::array<float, 3>& crossovers, float mix, float gain) noexcept;
+    /** Prepares every stage: filters cleared, crossovers, mix and gain started at these values
+        unramped; the LFO phases carry on. */
+    void prepare (const juce::dsp::ProcessSpec& spec, const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept;
 
     /** New targets: crossovers glide over 35 ms, mix (0..1) and linear gain over 20 ms. */
-    void setTargets (const std::array<float, 3>& crossovers, float mix, float gain) noexcept;
+    void setTargets (const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept;
 
-    /** Processes n samples in place: out = ((wet - dry) mix + dry) gain; publishes to the feed. */
-    void process (float* left, float* right, int numSamples, const Block& block, LiveFeed& feed) noexcept;
+    /** Processes n samples in place and publishes the band levels, positions and output frames. */
+    template <typename Lanes = lanes::NativeLanes>
+    void process (float* left, float* right, int n, const Settings& settings, LiveFeed& feed) noexcept;
 
-    BandSplitter splitter;
-    MotionLfo lfo;
-    Smoother mixSmoother;
-    Smoother outputGainSmoother;
-    double sampleRate = 48000.0;
+    const BandSplitter& splitter() const noexcept { return bandSplitter; }
+    const MotionLfo& lfo() const noexcept { return lfoBank; }
+    const DryWetOutput& output() const noexcept { return dryWet; }
 
 private:
-    double offsetInTurns (size_t band, float offsetDegrees) noexcept;
-
-    std::array<float, 4> lastOffsets { -1.0f, -1.0f, -1.0f, -1.0f };
-    std::array<double, 4> offsetTurns {};
+    BandSplitter bandSplitter;
+    MotionLfo lfoBank;
+    BandPanStage placement;
+    DryWetOutput dryWet;
 };
 } // namespace ostra

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "../params/ParameterIDs.h"
+#include "Lanes.h"
+
+#include <juce_dsp/juce_dsp.h>
+
 #include <array>
-#include <cmath>
-#include <cstdint>
+#include <atomic>
 
 namespace ostra
 {
-/** The four bands' LFOs: running phases in cycles, never reset once constructed, and the six
-    shapes. Each value lies in [-1, 1]. */
+/** The four bands' LFOs: a running phase per band in cycles and six shapes, each value in [-1, 1].
+    The phases start at 0 when the bank is constructed and are never reset: not by prepare, not by
+    reset, not by any change of rate, shape or offset. */
 class MotionLfo
 {
 public:
+    using BandSamples = std::array<float, numBands>;
+
     enum Shape
     {
         sine,
@@ -21,66 +28,41 @@ public:
         randomHold
     };
 
+    /** What the four LFOs do for one block. */
+    struct Settings
+    {
+        std::array<double, numBands> rates {}; ///< cycles per second
+        std::array<int, numBands> shapes {}; ///< Shape; any other index behaves as Sine
+        std::array<const std::atomic<float>*, numBands> phaseOffsets {}; ///< degrees, read at every sample
+    };
+
     /** Cycles per second: tempo / 60 / beats[division] when synced (division limited to 0..11),
         else the free rate in Hz. */
     static double rate (bool synced, float division, float freeRateHz, double tempoBpm) noexcept;
 
-    /** Shape value at phase p in [0, 1); an unknown shape index behaves as Sine. */
-    static float shapeValue (int shape, double p) noexcept
-    {
-        switch (shape)
-        {
-            case triangle:
-                return 1.0f - 4.0f * std::abs ((float) p - 0.5f);
-            case square:
-                return p < 0.5 ? 1.0f : -1.0f;
-            case sawUp:
-                return (float) (2.0 * p - 1.0);
-            case sawDown:
-                return (float) (1.0 - 2.0 * p);
-            case randomHold:
-                return randomHoldValue ((int) std::floor (16.0 * p));
-            case sine:
-            default:
-                return std::sin ((float) (p * 6.283185307179586));
-        }
-    }
+    /** Sets the sample rate the rates are divided by; the phases carry on. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
-    /** Step k (0..15) of the held pattern: h = (20077 k + 12345) mod 65536, v = h / 32767.5 - 1. */
-    static float randomHoldValue (int step) noexcept
-    {
-        const auto h = (20077u * (uint32_t) step + 12345u) % 65536u;
-        return (float) h / 32767.5f - 1.0f;
-    }
+    /** Forgets the cached phase offsets; the phases carry on (they never reset). */
+    void reset() noexcept;
 
-    /** p - floor (p), by a comparison where that gives the same result (0 <= p < 2). */
-    static double wrap (double p) noexcept
-    {
-        if (p >= 0.0 && p < 2.0)
-            return p >= 1.0 ? p - 1.0 : p;
+    /** n samples of the four bands' values: values[i][b] = shape_b (frac (phase_b + offset_b / 360)),
+        offset_b read at every sample; after each sample phase_b = frac (phase_b + rate_b / sample rate). */
+    template <typename Lanes = lanes::NativeLanes>
+    void process (const Settings& settings, int n, BandSamples* values) noexcept;
 
-        return p - std::floor (p);
-    }
+    /** The value of a shape at phase p in [0, 1), exactly as process computes it:
+        Sine sin (2 pi p); Triangle 1 - 4 |p - 1/2|; Square 1 for p < 1/2, else -1; Saw Up 2p - 1;
+        Saw Down 1 - 2p; Random Hold h / 32767.5 - 1 with h = (20077 floor (16 p) + 12345) mod 65536. */
+    static float shapeValue (int shape, double p) noexcept;
 
-    /** p = frac (phase + offset / 360). */
-    static double offsetPhase (double phase, float offsetDegrees) noexcept
-    {
-        return wrap (phase + (double) offsetDegrees / 360.0);
-    }
+    /** The running phase of a band (0..3) in cycles, in [0, 1). */
+    double phase (int band) const noexcept { return phases[(size_t) band]; }
 
-    /** Value of band b at its current phase, shifted by the offset in degrees. */
-    float value (size_t band, int shape, float offsetDegrees) const noexcept
-    {
-        return shapeValue (shape, offsetPhase (phases[band], offsetDegrees));
-    }
-
-    /** phase = frac (phase + increment), increment = rate / sample rate in cycles per sample. */
-    void advance (size_t band, double increment) noexcept
-    {
-        phases[band] = wrap (phases[band] + increment);
-    }
-
-    /** Running phase of each band in cycles, in [0, 1). */
-    std::array<double, 4> phases {};
+private:
+    double sampleRate = 48000.0;
+    std::array<double, numBands> phases {};
+    std::array<float, numBands> lastOffsets { -1.0f, -1.0f, -1.0f, -1.0f };
+    std::array<double, numBands> offsetTurns {};
 };
 } // namespace ostra

@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <functional>
 #include <optional>
@@ -10,6 +11,12 @@
 
 namespace ostra::test
 {
+/** What prepare receives for a stereo stream at this sample rate. */
+inline juce::dsp::ProcessSpec specAt (double sampleRate, int maximumBlockSize = 512)
+{
+    return { sampleRate, (juce::uint32) maximumBlockSize, 2 };
+}
+
 /** A play head that reports a fixed tempo, or no tempo at all. */
 class FixedTempoPlayHead final : public juce::AudioPlayHead
 {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace ostra
+{
+/** Blends the wet sum with the dry input and applies the output gain, per channel:
+    out = ((wet - dry) mix + dry) gain, with mix (0..1) and the linear gain each on a 20 ms linear ramp. */
+class DryWetOutput
+{
+public:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    static constexpr double rampSeconds = 0.02;
+
+    /** Sets the ramp length and starts mix and gain at these values, unramped. */
+    void prepare (const juce::dsp::ProcessSpec& spec, float mix, float gain) noexcept;
+
+    /** Ends any ramp at its target. */
+    void reset() noexcept;
+
+    /** New targets: each glides there over 20 ms from where it is. */
+    void setTargets (float mix, float gain) noexcept;
+
+    /** n samples in place: left and right hold the dry input and receive the output. */
+    void process (float* left, float* right, const std::array<float, 2>* wet, int n) noexcept;
+
+    const Smoother& mixSmoother() const noexcept { return mix; }
+    const Smoother& gainSmoother() const noexcept { return gain; }
+
+private:
+    Smoother mix, gain;
+};
+} // namespace ostra
