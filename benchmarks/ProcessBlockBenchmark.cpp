@@ -75,7 +75,7 @@ void processBlock (benchmark::State& state)
         buffer.makeCopyOf (input, true);
         h.processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        h.processor.liveFeed.analyserFifo.reset(); // the editor would drain it
+        h.processor.liveFeed.discardFrames(); // the editor would drain it
     }
 
     reportPerSample (state, blockSize, sampleRate);
@@ -124,7 +124,7 @@ void sideBySide (benchmark::State& state)
         h.processor.processBlock (buffer, midi);
         auto t1 = Clock::now();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        h.processor.liveFeed.analyserFifo.reset();
+        h.processor.liveFeed.discardFrames();
 
         buffer.makeCopyOf (input, true);
         auto t2 = Clock::now();

@@ -189,7 +189,7 @@ float PluginProcessor::outputGainValue() const noexcept
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     currentSampleRate = sampleRate;
-    liveFeed.analyserSampleRate.store (sampleRate);
+    liveFeed.setSampleRate (sampleRate);
     engine.prepare ({ sampleRate, (juce::uint32) std::max (maximumExpectedSamplesPerBlock, 0), 2 }, crossoverValues(), mixValue(), outputGainValue());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/LiveFeed.h"
 #include "dsp/MotionEngine.h"
+#include "live/LiveFeed.h"
 #include "params/ParameterIDs.h"
 #include "params/ParameterValues.h"
 

@@ -109,14 +109,14 @@ TEST (Accuracy, OptimisedPathStaysWithinMinus120DbOfTheLiteralFormulas)
                     const auto n = std::min (blockSize, processed.getNumSamples() - start);
                     juce::AudioBuffer<float> view (processed.getArrayOfWritePointers(), 2, start, n);
                     h.processor.processBlock (view, midi);
-                    h.processor.liveFeed.analyserFifo.reset();
+                    h.processor.liveFeed.discardFrames();
                     reference.process (expected.getWritePointer (0, start), expected.getWritePointer (1, start), n, scenario.tempo.value_or (120.0));
 
                     for (size_t b = 0; b < 4; ++b)
                     {
-                        worstPosition = std::max (worstPosition, std::abs (h.processor.liveFeed.bandPanPositions[b].load() - reference.positions[b]));
+                        worstPosition = std::max (worstPosition, std::abs (h.processor.liveFeed.bandPosition (b) - reference.positions[b]));
                         const auto level = std::sqrt (reference.energy[b] / std::max (n, 1));
-                        worstLevel = std::max (worstLevel, std::abs ((double) h.processor.liveFeed.bandLevels[b].load() - level));
+                        worstLevel = std::max (worstLevel, std::abs ((double) h.processor.liveFeed.bandLevel (b) - level));
                     }
                 }
 

@@ -154,7 +154,7 @@ TEST (AudioPath, MonoLockMakesBandOneMonoAndCentredWhateverItsSettings)
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 256);
         juce::MidiBuffer midi;
         h.processor.processBlock (block, midi);
-        EXPECT_EQ (h.processor.liveFeed.bandPanPositions[0].load(), 0.0f);
+        EXPECT_EQ (h.processor.liveFeed.bandPosition (0), 0.0f);
     }
 
     for (int i = 0; i < 4096; ++i)
@@ -191,7 +191,7 @@ TEST (AudioPath, HardLeftAndHardRightPlaceTheBandOnOneSide)
 
         EXPECT_LT (worstLoud, 1.0e-6f) << pan;
         EXPECT_LT (worstQuiet, 1.0e-7f) << pan;
-        EXPECT_EQ (h.processor.liveFeed.bandPanPositions[1].load(), pan * 0.01f);
+        EXPECT_EQ (h.processor.liveFeed.bandPosition (1), pan * 0.01f);
     }
 }
 
@@ -273,7 +273,7 @@ TEST (AudioPath, DefaultsKeepBandOneStillAndSwingTheOthersBetweenMinusAndPlusHal
 
         for (size_t b = 0; b < 4; ++b)
         {
-            const auto pos = h.processor.liveFeed.bandPanPositions[b].load();
+            const auto pos = h.processor.liveFeed.bandPosition (b);
             lowest[b] = std::min (lowest[b], pos);
             highest[b] = std::max (highest[b], pos);
         }
@@ -304,7 +304,7 @@ TEST (AudioPath, PositionSitsAtTheHardRightForAThirdOfASineCycleAtPan50Depth100)
     for (int i = 0; i < 4800; ++i) // one 10 Hz cycle
     {
         h.processor.processBlock (buffer, midi);
-        atRight += h.processor.liveFeed.bandPanPositions[2].load() == 1.0f ? 1 : 0;
+        atRight += h.processor.liveFeed.bandPosition (2) == 1.0f ? 1 : 0;
     }
 
     EXPECT_NEAR (atRight, 1600, 2);
@@ -353,7 +353,7 @@ TEST (AudioPath, LfoRatesFollowTheHostTempoOr120Bpm)
 
             // The last published position belongs to the last sample, before its advance.
             const auto phase = std::fmod ((numSamples - 1) * c.expectedHz / 48000.0, 1.0);
-            EXPECT_NEAR (h.processor.liveFeed.bandPanPositions[1].load(), 2.0 * phase - 1.0, 1.0e-5)
+            EXPECT_NEAR (h.processor.liveFeed.bandPosition (1), 2.0 * phase - 1.0, 1.0e-5)
                 << "division " << c.division << ", block " << blockSize;
 
             h.processor.setPlayHead (nullptr);
@@ -380,7 +380,7 @@ TEST (AudioPath, LfoPhasesCarryOnThroughPrepareAndStateLoads)
     again.process (b);
 
     for (size_t band = 0; band < 4; ++band)
-        EXPECT_EQ (once.processor.liveFeed.bandPanPositions[band].load(), again.processor.liveFeed.bandPanPositions[band].load());
+        EXPECT_EQ (once.processor.liveFeed.bandPosition (band), again.processor.liveFeed.bandPosition (band));
 }
 
 TEST (AudioPath, PhaseOffsetMovesThePositionAtOnce)
@@ -391,10 +391,10 @@ TEST (AudioPath, PhaseOffsetMovesThePositionAtOnce)
     juce::AudioBuffer<float> buffer (2, 1);
     juce::MidiBuffer midi;
     h.processor.processBlock (buffer, midi);
-    EXPECT_EQ (h.processor.liveFeed.bandPanPositions[3].load(), 1.0f);
+    EXPECT_EQ (h.processor.liveFeed.bandPosition (3), 1.0f);
 
     h.set ("b4Phase", 180.0f);
     h.processor.processBlock (buffer, midi);
-    EXPECT_EQ (h.processor.liveFeed.bandPanPositions[3].load(), -1.0f);
+    EXPECT_EQ (h.processor.liveFeed.bandPosition (3), -1.0f);
 }
 } // namespace ostra::test

@@ -218,8 +218,8 @@ TEST (Lanes, EveryStageAndTheWholePathGiveThePortableBits)
 
         for (size_t b = 0; b < 4; ++b)
         {
-            ASSERT_EQ (std::bit_cast<uint32_t> (portableFeed.bandLevels[b].load()), std::bit_cast<uint32_t> (nativeFeed.bandLevels[b].load())) << "block " << block;
-            ASSERT_EQ (std::bit_cast<uint32_t> (portableFeed.bandPanPositions[b].load()), std::bit_cast<uint32_t> (nativeFeed.bandPanPositions[b].load())) << "block " << block;
+            ASSERT_EQ (std::bit_cast<uint32_t> (portableFeed.bandLevel (b)), std::bit_cast<uint32_t> (nativeFeed.bandLevel (b))) << "block " << block;
+            ASSERT_EQ (std::bit_cast<uint32_t> (portableFeed.bandPosition (b)), std::bit_cast<uint32_t> (nativeFeed.bandPosition (b))) << "block " << block;
             ASSERT_EQ (portable.lfo().phase ((int) b), native.lfo().phase ((int) b));
         }
 
@@ -228,8 +228,8 @@ TEST (Lanes, EveryStageAndTheWholePathGiveThePortableBits)
                 ASSERT_TRUE (sameBits (portable.splitter().filter (c, k).state(), native.splitter().filter (c, k).state()));
 
         compared += n;
-        portableFeed.analyserFifo.reset();
-        nativeFeed.analyserFifo.reset();
+        portableFeed.discardFrames();
+        nativeFeed.discardFrames();
     }
 
     EXPECT_GT (compared, 10000);

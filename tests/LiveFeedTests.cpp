@@ -18,11 +18,11 @@ TEST (LiveFeed, FullScaleSineInOneCentredBandReadsOneOverRootTwo)
     auto buffer = makeSine (48000, 16000.0, 48000.0);
     h.process (buffer, 480);
 
-    const auto& levels = h.processor.liveFeed.bandLevels;
-    EXPECT_NEAR (levels[3].load(), 1.0 / std::sqrt (2.0), 1.0e-3);
+    const auto& feed = h.processor.liveFeed;
+    EXPECT_NEAR (feed.bandLevel (3), 1.0 / std::sqrt (2.0), 1.0e-3);
 
     for (size_t b = 0; b < 3; ++b)
-        EXPECT_LT (levels[b].load(), 1.0e-3f) << b;
+        EXPECT_LT (feed.bandLevel (b), 1.0e-3f) << b;
 }
 
 TEST (LiveFeed, LevelsIgnoreBypassMixAndOutputButSilenceReadsZero)
@@ -36,14 +36,14 @@ TEST (LiveFeed, LevelsIgnoreBypassMixAndOutputButSilenceReadsZero)
 
     auto buffer = makeSine (9600, 16000.0, 48000.0);
     h.process (buffer, 480);
-    EXPECT_NEAR (h.processor.liveFeed.bandLevels[3].load(), 1.0 / std::sqrt (2.0), 1.0e-3);
+    EXPECT_NEAR (h.processor.liveFeed.bandLevel (3), 1.0 / std::sqrt (2.0), 1.0e-3);
 
     juce::AudioBuffer<float> silence (2, 48000);
     silence.clear();
     h.process (silence, 480);
 
     for (size_t b = 0; b < 4; ++b)
-        EXPECT_LT (h.processor.liveFeed.bandLevels[b].load(), 1.0e-6f) << b;
+        EXPECT_LT (h.processor.liveFeed.bandLevel (b), 1.0e-6f) << b;
 }
 
 TEST (LiveFeed, QueueHoldsTheOutputAndAtMost8191FramesWhenNobodyReads)
@@ -52,25 +52,24 @@ TEST (LiveFeed, QueueHoldsTheOutputAndAtMost8191FramesWhenNobodyReads)
     auto buffer = makeNoise (10000);
     h.process (buffer);
 
-    auto& fifo = h.processor.liveFeed.analyserFifo;
-    EXPECT_EQ (fifo.getNumReady(), 8191);
+    auto& feed = h.processor.liveFeed;
+    EXPECT_EQ (feed.numPendingFrames(), 8191);
 
     // The pending frames are the oldest output frames, in order.
-    int start1, size1, start2, size2;
-    fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
-    ASSERT_EQ (size1 + size2, 8191);
+    int i = 0;
+    const auto drained = feed.drainFrames ([&] (const LiveFeed::Frame& frame)
+                                           {
+                                               EXPECT_EQ (frame.left, buffer.getSample (0, i));
+                                               EXPECT_EQ (frame.right, buffer.getSample (1, i));
+                                               ++i; });
+    EXPECT_EQ (drained, 8191);
+    EXPECT_EQ (feed.numPendingFrames(), 0);
 
-    for (int i = 0; i < size1; ++i)
-    {
-        const auto& frame = h.processor.liveFeed.analyserFrames[(size_t) (start1 + i)];
-        ASSERT_EQ (frame.left, buffer.getSample (0, i));
-        ASSERT_EQ (frame.right, buffer.getSample (1, i));
-    }
-
-    fifo.finishedRead (size1 + size2);
     auto more = makeNoise (100);
     h.process (more);
-    EXPECT_EQ (fifo.getNumReady(), 100);
+    EXPECT_EQ (feed.numPendingFrames(), 100);
+    feed.discardFrames();
+    EXPECT_EQ (feed.numPendingFrames(), 0);
 }
 
 TEST (LiveFeed, EmptyBlockPublishesZeroLevelsAndKeepsPositions)
@@ -81,20 +80,20 @@ TEST (LiveFeed, EmptyBlockPublishesZeroLevelsAndKeepsPositions)
 
     std::array<float, 4> positions;
     for (size_t b = 0; b < 4; ++b)
-        positions[b] = h.processor.liveFeed.bandPanPositions[b].load();
+        positions[b] = h.processor.liveFeed.bandPosition (b);
 
-    const auto queued = h.processor.liveFeed.analyserFifo.getNumReady();
+    const auto queued = h.processor.liveFeed.numPendingFrames();
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     h.processor.processBlock (empty, midi);
 
     for (size_t b = 0; b < 4; ++b)
     {
-        EXPECT_EQ (h.processor.liveFeed.bandLevels[b].load(), 0.0f);
-        EXPECT_EQ (h.processor.liveFeed.bandPanPositions[b].load(), positions[b]);
+        EXPECT_EQ (h.processor.liveFeed.bandLevel (b), 0.0f);
+        EXPECT_EQ (h.processor.liveFeed.bandPosition (b), positions[b]);
     }
 
-    EXPECT_EQ (h.processor.liveFeed.analyserFifo.getNumReady(), queued);
+    EXPECT_EQ (h.processor.liveFeed.numPendingFrames(), queued);
 }
 
 TEST (Realtime, ProcessBlockAllocatesNothingAndTakesNoLock)

@@ -247,17 +247,16 @@ TEST (Processor, GivesTheFixedAnswers)
 TEST (Processor, LiveDataStartsAtItsConstructionValues)
 {
     PluginProcessor processor;
-    EXPECT_EQ (processor.liveFeed.analyserSampleRate.load(), 48000.0);
-    EXPECT_EQ (processor.liveFeed.analyserFifo.getTotalSize(), 8192);
-    EXPECT_EQ (processor.liveFeed.analyserFifo.getNumReady(), 0);
+    EXPECT_EQ (processor.liveFeed.sampleRate(), 48000.0);
+    EXPECT_EQ (processor.liveFeed.numPendingFrames(), 0);
 
     for (int b = 0; b < 4; ++b)
     {
-        EXPECT_EQ (processor.liveFeed.bandLevels[(size_t) b].load(), 0.0f);
-        EXPECT_EQ (processor.liveFeed.bandPanPositions[(size_t) b].load(), 0.0f);
+        EXPECT_EQ (processor.liveFeed.bandLevel ((size_t) b), 0.0f);
+        EXPECT_EQ (processor.liveFeed.bandPosition ((size_t) b), 0.0f);
     }
 
     processor.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (processor.liveFeed.analyserSampleRate.load(), 44100.0);
+    EXPECT_EQ (processor.liveFeed.sampleRate(), 44100.0);
 }
 } // namespace ostra::test

@@ -50,14 +50,14 @@ TEST (HostStyle, AnySampleRateAndBlockSizeWithAutomationGivesFiniteNormalOutput)
                 buffer.applyGain (1.0e-36f);
 
             h.processor.processBlock (buffer, midi);
-            h.processor.liveFeed.analyserFifo.reset();
+            h.processor.liveFeed.discardFrames();
 
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     bad += isNormalOrZero (buffer.getSample (c, i)) ? 0 : 1;
 
             for (size_t b = 0; b < 4; ++b)
-                bad += std::isfinite (h.processor.liveFeed.bandLevels[b].load()) ? 0 : 1;
+                bad += std::isfinite (h.processor.liveFeed.bandLevel (b)) ? 0 : 1;
         }
 
         EXPECT_EQ (bad, 0);
@@ -121,7 +121,7 @@ TEST (NonFiniteInput, OneBadSampleDoesNotSilenceTheTrack)
             auto more = makeNoise (blockSize);
             juce::MidiBuffer midi;
             h.processor.processBlock (more, midi);
-            EXPECT_TRUE (std::isfinite (h.processor.liveFeed.bandLevels[1].load()));
+            EXPECT_TRUE (std::isfinite (h.processor.liveFeed.bandLevel (1)));
         }
     }
 }

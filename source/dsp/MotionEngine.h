@@ -1,9 +1,9 @@
 #pragma once
 
+#include "../live/LiveFeed.h"
 #include "BandPanStage.h"
 #include "BandSplitter.h"
 #include "DryWetOutput.h"
-#include "LiveFeed.h"
 #include "MotionLfo.h"
 
 namespace ostra

@@ -14,30 +14,6 @@ CrossoverDisplay::CrossoverDisplay (PluginProcessor& p)
 
 CrossoverDisplay::~CrossoverDisplay() = default;
 
-juce::Rectangle<float> CrossoverDisplay::plotArea() const
-{
-    return { 18.0f, 14.0f, (float) std::max (getWidth() - 36, 0), (float) std::max (getHeight() - 28, 0) };
-}
-
-float CrossoverDisplay::frequencyToX (float frequency) const
-{
-    return 18.0f + std::log (frequency / 40.0f) / std::log (500.0f) * plotArea().getWidth();
-}
-
-float CrossoverDisplay::xToFrequency (float x) const
-{
-    const auto width = plotArea().getWidth();
-    const auto t = width > 0.0f ? juce::jlimit (0.0f, 1.0f, (x - 18.0f) / width) : 0.0f;
-    return 40.0f * std::pow (500.0f, t);
-}
-
-float CrossoverDisplay::levelToY (float decibels) const
-{
-    const auto plot = plotArea();
-    const auto traceHeight = plot.getHeight() - 54.0f;
-    return plot.getBottom() - 18.0f - traceHeight * juce::jlimit (0.0f, 1.0f, (decibels + 90.0f) / 90.0f);
-}
-
 float CrossoverDisplay::crossoverValue (int index) const
 {
     return processor.apvts.getRawParameterValue (crossoverParameterID (index + 1))->load();
@@ -45,12 +21,13 @@ float CrossoverDisplay::crossoverValue (int index) const
 
 int CrossoverDisplay::findNearestCrossover (float x) const
 {
+    const auto axis = scale();
     int nearest = 0;
-    auto best = std::abs (x - frequencyToX (crossoverValue (0)));
+    auto best = std::abs (x - axis.frequencyToX (crossoverValue (0)));
 
-    for (int k = 1; k < 3; ++k)
+    for (int k = 1; k < numCrossovers; ++k)
     {
-        const auto distance = std::abs (x - frequencyToX (crossoverValue (k)));
+        const auto distance = std::abs (x - axis.frequencyToX (crossoverValue (k)));
 
         if (distance < best)
         {
@@ -59,7 +36,7 @@ int CrossoverDisplay::findNearestCrossover (float x) const
         }
     }
 
-    return best < 24.0f ? nearest : -1;
+    return best < grabDistance ? nearest : -1;
 }
 
 void CrossoverDisplay::mouseDown (const juce::MouseEvent& event)
@@ -69,7 +46,10 @@ void CrossoverDisplay::mouseDown (const juce::MouseEvent& event)
 
     // Beyond either end of the axis, test against the end itself.
     if (dragIndex < 0)
-        dragIndex = findNearestCrossover (frequencyToX (xToFrequency (x)));
+    {
+        const auto axis = scale();
+        dragIndex = findNearestCrossover (axis.frequencyToX (axis.xToFrequency (x)));
+    }
 
     mouseDrag (event);
 }
@@ -79,7 +59,7 @@ void CrossoverDisplay::mouseDrag (const juce::MouseEvent& event)
     if (dragIndex < 0)
         return;
 
-    const auto f = xToFrequency ((float) event.x);
+    const auto f = scale().xToFrequency ((float) event.x);
     const auto lower = dragIndex == 0 ? 50.0f : 1.35f * crossoverValue (dragIndex - 1);
     const auto upper = dragIndex == 2 ? 16000.0f : crossoverValue (dragIndex + 1) / 1.35f;
     const auto v = f < lower ? lower : (f > upper ? upper : f);
@@ -92,59 +72,14 @@ void CrossoverDisplay::mouseDrag (const juce::MouseEvent& event)
     }
 }
 
-void CrossoverDisplay::analyseFrame()
-{
-    for (int c = 0; c < 2; ++c)
-    {
-        std::fill (std::begin (fftData[c]), std::end (fftData[c]), 0.0f);
-
-        for (int k = 0; k < fftSize; ++k)
-        {
-            const auto window = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) fftSize);
-            fftData[c][k] = window * fftFifo[c][k];
-        }
-
-        fft.performFrequencyOnlyForwardTransform (fftData[c]);
-    }
-
-    for (size_t j = 0; j < (size_t) numBins; ++j)
-    {
-        const auto m = std::sqrt (0.5f * (fftData[0][j] * fftData[0][j] + fftData[1][j] * fftData[1][j])) / 512.0f;
-        spectrum[j] = std::max (m, 0.72f * spectrum[j]);
-    }
-}
-
 void CrossoverDisplay::timerCallback()
 {
-    auto& feed = processor.liveFeed;
-    const auto ready = feed.analyserFifo.getNumReady();
-    int start1, size1, start2, size2;
-    feed.analyserFifo.prepareToRead (ready, start1, size1, start2, size2);
-
-    auto feedRegion = [this, &feed] (int start, int size)
-    {
-        for (int i = 0; i < size; ++i)
-        {
-            const auto& frame = feed.analyserFrames[(size_t) (start + i)];
-            fftFifo[0][fftFifoIndex] = frame.left;
-            fftFifo[1][fftFifoIndex] = frame.right;
-
-            if (++fftFifoIndex == fftSize)
-            {
-                fftFifoIndex = 0;
-                analyseFrame();
-            }
-        }
-    };
-
-    feedRegion (start1, size1);
-    feedRegion (start2, size2);
-    feed.analyserFifo.finishedRead (size1 + size2);
+    const auto drained = processor.liveFeed.drainFrames ([this] (const LiveFeed::Frame& frame)
+                                                         { analyser.push (frame.left, frame.right); });
 
     // With no audio coming in, the trace sinks.
-    if (size1 + size2 == 0)
-        for (auto& m : spectrum)
-            m *= 0.85f;
+    if (drained == 0)
+        analyser.decay();
 
     repaint();
 }
@@ -152,10 +87,11 @@ void CrossoverDisplay::timerCallback()
 void CrossoverDisplay::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const auto plot = plotArea();
-    const auto regionTop = plot.getY() + 8.0f;
-    const auto regionHeight = plot.getHeight() - 28.0f;
-    const auto regionMiddle = regionTop + regionHeight / 2.0f;
+    const auto axis = scale();
+    const auto plot = axis.plot();
+    const auto regionTop = axis.regionTop();
+    const auto regionHeight = axis.regionHeight();
+    const auto regionMiddle = axis.regionMiddle();
 
     g.setColour (juce::Colour (0xff070b0a));
     g.fillRoundedRectangle (bounds, 3.0f);
@@ -167,7 +103,7 @@ void CrossoverDisplay::paint (juce::Graphics& g)
 
     for (const auto f : { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
     {
-        const auto x = frequencyToX ((float) f);
+        const auto x = axis.frequencyToX ((float) f);
         g.setColour (juce::Colour (0xff27302d));
         g.fillRect ((int) x, (int) plot.getY(), 1, (int) plot.getBottom() - (int) plot.getY());
 
@@ -177,7 +113,7 @@ void CrossoverDisplay::paint (juce::Graphics& g)
     }
 
     // Bands with their markers.
-    const float edges[] = { plot.getX(), frequencyToX (crossoverValue (0)), frequencyToX (crossoverValue (1)), frequencyToX (crossoverValue (2)), plot.getRight() };
+    const float edges[] = { plot.getX(), axis.frequencyToX (crossoverValue (0)), axis.frequencyToX (crossoverValue (1)), axis.frequencyToX (crossoverValue (2)), plot.getRight() };
 
     for (size_t b = 0; b < 4; ++b)
     {
@@ -189,8 +125,8 @@ void CrossoverDisplay::paint (juce::Graphics& g)
         g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.24f), cx, regionTop, colour.withAlpha (0.05f), cx, regionTop + regionHeight, false));
         g.fillRect (x0, regionTop, w, regionHeight);
 
-        const auto level = juce::jlimit (0.0f, 1.0f, processor.liveFeed.bandLevels[b].load (std::memory_order_relaxed) * 2.6f);
-        const auto pan = processor.liveFeed.bandPanPositions[b].load (std::memory_order_relaxed);
+        const auto level = juce::jlimit (0.0f, 1.0f, processor.liveFeed.bandLevel (b) * 2.6f);
+        const auto pan = processor.liveFeed.bandPosition (b);
         const auto markerX = cx + 0.36f * w * pan;
         const auto markerY = regionMiddle - 0.33f * regionHeight * level;
         g.setColour (colour);
@@ -201,18 +137,13 @@ void CrossoverDisplay::paint (juce::Graphics& g)
     }
 
     // Live trace: one point per pixel column.
-    const auto sampleRate = (float) processor.liveFeed.analyserSampleRate.load();
+    const auto sampleRate = (float) processor.liveFeed.sampleRate();
     juce::Path trace;
 
     for (int k = 0; k <= (int) plot.getWidth(); ++k)
     {
         const auto x = plot.getX() + (float) k;
-        const auto f = xToFrequency (x);
-        const auto bin = juce::jlimit (0.0f, 1023.0f, f * (float) fftSize / sampleRate);
-        const auto i = (size_t) bin;
-        const auto m = std::lerp (spectrum[i], spectrum[i + 1], bin - (float) i);
-        const auto level = m > 0.0f ? std::max (-90.0f, 20.0f * std::log10 (m)) : -90.0f;
-        const auto y = levelToY (level);
+        const auto y = axis.magnitudeToY (analyser.magnitudeAt (axis.xToFrequency (x), sampleRate));
 
         if (k == 0)
             trace.startNewSubPath (plot.getX(), y);
@@ -227,10 +158,10 @@ void CrossoverDisplay::paint (juce::Graphics& g)
     g.drawText ("LIVE OUTPUT / dBFS", getWidth() - 180, 4, 160, 12, juce::Justification::right, true);
 
     // Crossovers.
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < numCrossovers; ++k)
     {
         const auto f = crossoverValue (k);
-        const auto x = frequencyToX (f);
+        const auto x = axis.frequencyToX (f);
         g.setColour (accentColour);
         g.drawLine (x, plot.getY(), x, plot.getBottom(), 2.0f);
 

@@ -31,24 +31,24 @@ namespace
 
 TEST_F (DisplayFixture, MapsFrequenciesOnALogAxisFrom40HzTo20kHz)
 {
-    EXPECT_FLOAT_EQ (display.frequencyToX (40.0f), 18.0f);
-    EXPECT_NEAR (display.frequencyToX (20000.0f), 1218.0f, 1.0e-3f);
-    EXPECT_NEAR (display.frequencyToX (894.427f), 618.0f, 0.01f); // the geometric middle
-    EXPECT_LT (display.frequencyToX (20.0f), 18.0f); // not clamped
+    EXPECT_FLOAT_EQ (display.scale().frequencyToX (40.0f), 18.0f);
+    EXPECT_NEAR (display.scale().frequencyToX (20000.0f), 1218.0f, 1.0e-3f);
+    EXPECT_NEAR (display.scale().frequencyToX (894.427f), 618.0f, 0.01f); // the geometric middle
+    EXPECT_LT (display.scale().frequencyToX (20.0f), 18.0f); // not clamped
 
-    EXPECT_FLOAT_EQ (display.xToFrequency (18.0f), 40.0f);
-    EXPECT_NEAR (display.xToFrequency (1218.0f), 20000.0f, 0.01f);
-    EXPECT_FLOAT_EQ (display.xToFrequency (-50.0f), 40.0f);
-    EXPECT_NEAR (display.xToFrequency (5000.0f), 20000.0f, 0.01f);
+    EXPECT_FLOAT_EQ (display.scale().xToFrequency (18.0f), 40.0f);
+    EXPECT_NEAR (display.scale().xToFrequency (1218.0f), 20000.0f, 0.01f);
+    EXPECT_FLOAT_EQ (display.scale().xToFrequency (-50.0f), 40.0f);
+    EXPECT_NEAR (display.scale().xToFrequency (5000.0f), 20000.0f, 0.01f);
 
     for (const auto f : { 50.0f, 170.0f, 1234.5f, 16000.0f })
-        EXPECT_NEAR (display.xToFrequency (display.frequencyToX (f)), f, f * 1.0e-5f);
+        EXPECT_NEAR (display.scale().xToFrequency (display.scale().frequencyToX (f)), f, f * 1.0e-5f);
 
     // The trace: 0 dBFS at y 50, -90 dBFS at y 173.
-    EXPECT_FLOAT_EQ (display.levelToY (0.0f), 50.0f);
-    EXPECT_FLOAT_EQ (display.levelToY (-90.0f), 173.0f);
-    EXPECT_FLOAT_EQ (display.levelToY (6.0f), 50.0f);
-    EXPECT_FLOAT_EQ (display.levelToY (-120.0f), 173.0f);
+    EXPECT_FLOAT_EQ (display.scale().levelToY (0.0f), 50.0f);
+    EXPECT_FLOAT_EQ (display.scale().levelToY (-90.0f), 173.0f);
+    EXPECT_FLOAT_EQ (display.scale().levelToY (6.0f), 50.0f);
+    EXPECT_FLOAT_EQ (display.scale().levelToY (-120.0f), 173.0f);
 }
 
 TEST_F (DisplayFixture, FullScaleSineAtABinCentreReadsZeroDbfsThenReleases)
@@ -56,24 +56,24 @@ TEST_F (DisplayFixture, FullScaleSineAtABinCentreReadsZeroDbfsThenReleases)
     const int bin = 100;
     queue (makeSine (2048, bin * 48000.0 / 2048.0, 48000.0));
     display.timerCallback();
-    EXPECT_NEAR (display.getSpectrum()[bin], 1.0f, 1.0e-3f);
-    EXPECT_LT (display.getSpectrum()[bin + 5], 1.0e-3f);
+    EXPECT_NEAR (display.spectrum().magnitudes()[bin], 1.0f, 1.0e-3f);
+    EXPECT_LT (display.spectrum().magnitudes()[bin + 5], 1.0e-3f);
 
     // A silent frame: the peak falls by the release factor 0.72.
     juce::AudioBuffer<float> silence (2, 2048);
     silence.clear();
-    const auto before = display.getSpectrum()[bin];
+    const auto before = display.spectrum().magnitudes()[bin];
     queue (silence);
     display.timerCallback();
-    EXPECT_FLOAT_EQ (display.getSpectrum()[bin], 0.72f * before);
+    EXPECT_FLOAT_EQ (display.spectrum().magnitudes()[bin], 0.72f * before);
 
     // Half a frame is kept for later and changes nothing yet; an idle tick sinks by 0.85.
     queue (makeSine (1024, 3000.0, 48000.0));
     display.timerCallback();
-    EXPECT_FLOAT_EQ (display.getSpectrum()[bin], 0.72f * before);
+    EXPECT_FLOAT_EQ (display.spectrum().magnitudes()[bin], 0.72f * before);
     display.timerCallback();
-    EXPECT_FLOAT_EQ (display.getSpectrum()[bin], 0.85f * 0.72f * before);
-    EXPECT_EQ (h.processor.liveFeed.analyserFifo.getNumReady(), 0);
+    EXPECT_FLOAT_EQ (display.spectrum().magnitudes()[bin], 0.85f * 0.72f * before);
+    EXPECT_EQ (h.processor.liveFeed.numPendingFrames(), 0);
 }
 
 TEST_F (DisplayFixture, SilenceLiesOnTheMinus90Line)
@@ -112,7 +112,7 @@ TEST_F (DisplayFixture, PressesAndDragsMoveTheNearestCrossoverWithinItsLimits)
     };
 
     auto lineX = [] (const CrossoverDisplay& d, float f)
-    { return d.frequencyToX (f); };
+    { return d.scale().frequencyToX (f); };
 
     const Case cases[] = {
         { "a press less than 24 px from crossover 1 grabs it", defaults, [&] (auto& d)
@@ -167,11 +167,11 @@ TEST_F (DisplayFixture, PressesAndDragsMoveTheNearestCrossoverWithinItsLimits)
         d.mouseDown (mouseEventAt (d, { x, 100 }, { x, 100 }));
 
         if (c.dragTo.has_value())
-            d.mouseDrag (mouseEventAt (d, { (float) juce::roundToInt (d.frequencyToX (*c.dragTo)), 100 }, { x, 100 }));
+            d.mouseDrag (mouseEventAt (d, { (float) juce::roundToInt (d.scale().frequencyToX (*c.dragTo)), 100 }, { x, 100 }));
 
         for (size_t k = 0; k < 3; ++k)
         {
-            const auto expected = c.expected[k] == pressed ? std::round (d.xToFrequency (x)) : c.expected[k];
+            const auto expected = c.expected[k] == pressed ? std::round (d.scale().xToFrequency (x)) : c.expected[k];
             EXPECT_NEAR (fresh.get (crossoverParameterID ((int) k + 1)), expected, 1.0f) << "crossover " << k + 1;
         }
     }
@@ -182,7 +182,7 @@ TEST_F (DisplayFixture, APressBeyondTheAxisIsTestedAtTheAxisEnd)
     // On a narrow display a crossover near 50 Hz lies within reach of the axis end.
     display.setSize (236, 205);
     h.set ("xover1", 55.0f);
-    const auto lineX = display.frequencyToX (55.0f);
+    const auto lineX = display.scale().frequencyToX (55.0f);
     ASSERT_GT (lineX - 2.0f, 24.0f);
     ASSERT_LT (lineX - 18.0f, 24.0f);
 
@@ -212,7 +212,7 @@ TEST_F (DisplayFixture, EachDragEventIsOneChangeGesture)
     } counter;
 
     h.processor.addListener (&counter);
-    const auto x = display.frequencyToX (900.0f);
+    const auto x = display.scale().frequencyToX (900.0f);
     press (x);
     drag (x + 40.0f, x);
     drag (x + 80.0f, x);

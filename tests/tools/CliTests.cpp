@@ -86,7 +86,7 @@ namespace
                 const auto n = std::min (blockSize, buffer.getNumSamples() - start);
                 juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, n);
                 h.processor.processBlock (view, midi);
-                h.processor.liveFeed.analyserFifo.reset();
+                h.processor.liveFeed.discardFrames();
             }
 
             h.processor.setPlayHead (nullptr);

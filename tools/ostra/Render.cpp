@@ -274,7 +274,7 @@ int renderCommand (const juce::StringArray& args, std::ostream&, std::ostream& e
         processor->processBlock (buffer, midi);
 
         // Keep the editor's queue from filling: nobody reads it here.
-        processor->liveFeed.analyserFifo.reset();
+        processor->liveFeed.discardFrames();
 
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
             throw Error ("cannot write " + options.output.getFullPathName() + ": the disk may be full");
@@ -283,11 +283,11 @@ int renderCommand (const juce::StringArray& args, std::ostream&, std::ostream& e
         {
             *levelsStream << juce::String (blockIndex) << "," << juce::String (start);
 
-            for (const auto& level : processor->liveFeed.bandLevels)
-                *levelsStream << "," << juce::String (level.load(), 7);
+            for (size_t b = 0; b < (size_t) numBands; ++b)
+                *levelsStream << "," << juce::String (processor->liveFeed.bandLevel (b), 7);
 
-            for (const auto& position : processor->liveFeed.bandPanPositions)
-                *levelsStream << "," << juce::String (position.load(), 7);
+            for (size_t b = 0; b < (size_t) numBands; ++b)
+                *levelsStream << "," << juce::String (processor->liveFeed.bandPosition (b), 7);
 
             *levelsStream << "\n";
         }

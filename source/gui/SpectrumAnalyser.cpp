@@ -1,0 +1,54 @@
+#include "SpectrumAnalyser.h"
+
+namespace ostra
+{
+SpectrumAnalyser::SpectrumAnalyser()
+{
+    for (int k = 0; k < size; ++k)
+        window[(size_t) k] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) size);
+}
+
+void SpectrumAnalyser::push (float left, float right) noexcept
+{
+    fifo[0][fifoIndex] = left;
+    fifo[1][fifoIndex] = right;
+
+    if (++fifoIndex == size)
+    {
+        fifoIndex = 0;
+        analyseFrame();
+    }
+}
+
+void SpectrumAnalyser::decay() noexcept
+{
+    for (auto& m : spectrum)
+        m *= idleDecay;
+}
+
+void SpectrumAnalyser::analyseFrame() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill (std::begin (work[c]), std::end (work[c]), 0.0f);
+
+        for (int k = 0; k < size; ++k)
+            work[c][k] = window[(size_t) k] * fifo[c][k];
+
+        fft.performFrequencyOnlyForwardTransform (work[c]);
+    }
+
+    for (size_t j = 0; j < (size_t) numBins; ++j)
+    {
+        const auto m = std::sqrt (0.5f * (work[0][j] * work[0][j] + work[1][j] * work[1][j])) / fullScale;
+        spectrum[j] = std::max (m, releasePerFrame * spectrum[j]);
+    }
+}
+
+float SpectrumAnalyser::magnitudeAt (float frequency, float sampleRate) const noexcept
+{
+    const auto bin = juce::jlimit (0.0f, (float) highestReadBin, frequency * (float) size / sampleRate);
+    const auto i = (size_t) bin;
+    return std::lerp (spectrum[i], spectrum[i + 1], bin - (float) i);
+}
+} // namespace ostra
