@@ -18,7 +18,7 @@ target_link_libraries (OstraHostTests PRIVATE
     juce::juce_recommended_config_flags
     PkgConfig::OSTRA_CODECS
     GTest::gtest)
-target_include_directories (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/source")
+target_include_directories (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/source" "${PROJECT_SOURCE_DIR}/tests")
 add_dependencies (OstraHostTests OstraTolvane_VST3 OstraTolvane_LV2 ostra)
 
 add_test (NAME "Hosts.JuceHosting"

@@ -115,18 +115,23 @@ namespace
             dropRepeatedAttributes (*child);
     }
 
-    struct BandDefaults
+    /** One parameter of the table, for band index 0..3 (a global one takes band 0's default). */
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec, const juce::String& id, int bandIndex)
     {
-        float depth, rate, width;
-        int shape, division;
-    };
+        const auto defaultValue = spec.defaultFor (bandIndex);
 
-    constexpr std::array<BandDefaults, 4> bandDefaults { {
-        { 0.0f, 0.1f, 0.0f, 0, 0 },
-        { 50.0f, 0.18f, 100.0f, 0, 0 },
-        { 50.0f, 0.32f, 100.0f, 0, 1 },
-        { 50.0f, 0.55f, 100.0f, 1, 2 },
-    } };
+        switch (spec.kind)
+        {
+            case ParameterKind::toggle:
+                return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, spec.name, defaultValue >= 0.5f);
+            case ParameterKind::choice:
+                return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, spec.name, itemNames (spec), (int) defaultValue);
+            case ParameterKind::continuous:
+                break;
+        }
+
+        return makeFloatParameter (id, spec.name, spec.minimum, spec.maximum, spec.step, defaultValue, spec.unit);
+    }
 } // namespace
 
 PluginProcessor::PluginProcessor()
@@ -144,37 +149,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (makeFloatParameter (ids::xover1, "Crossover 1", 50.0f, 800.0f, 1.0f, 170.0f, "Hz"));
-    layout.add (makeFloatParameter (ids::xover2, "Crossover 2", 250.0f, 5000.0f, 1.0f, 900.0f, "Hz"));
-    layout.add (makeFloatParameter (ids::xover3, "Crossover 3", 1200.0f, 16000.0f, 1.0f, 5000.0f, "Hz"));
-    layout.add (makeFloatParameter (ids::mix, "Mix", 0.0f, 100.0f, 0.1f, 100.0f, "%"));
-    layout.add (makeFloatParameter (ids::output, "Output", -24.0f, 12.0f, 0.1f, 0.0f, "dB"));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::sync, 1 }, "Tempo Sync", true));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::lowMono, 1 }, "Low Band Mono Lock", true));
-
-    const auto& shapes = shapeNames();
-    const auto& divisions = divisionNames();
+    for (const auto* spec : params::globals)
+        layout.add (makeParameter (*spec, spec->id, 0));
 
     for (int n = 1; n <= numBands; ++n)
-    {
-        const auto& d = bandDefaults[(size_t) (n - 1)];
-        layout.add (makeFloatParameter (bandParameterID (n, ids::pan), "Pan Center", -100.0f, 100.0f, 0.1f, 0.0f, "%"));
-        layout.add (makeFloatParameter (bandParameterID (n, ids::depth), "Pan Depth", 0.0f, 100.0f, 0.1f, d.depth, "%"));
-        layout.add (makeFloatParameter (bandParameterID (n, ids::rate), "Rate", 0.01f, 12.0f, 0.001f, d.rate, "Hz"));
-        layout.add (makeFloatParameter (bandParameterID (n, ids::phase), "Phase", 0.0f, 360.0f, 0.1f, 0.0f, "deg"));
-        layout.add (makeFloatParameter (bandParameterID (n, ids::width), "Width", 0.0f, 200.0f, 0.1f, d.width, "%"));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { bandParameterID (n, ids::shape), 1 }, "LFO Shape", shapes, d.shape));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { bandParameterID (n, ids::division), 1 }, "Sync Division", divisions, d.division));
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bandParameterID (n, ids::bypass), 1 }, "Band Bypass", false));
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bandParameterID (n, ids::solo), 1 }, "Band Solo", false));
-    }
+        for (const auto* spec : params::perBand)
+            layout.add (makeParameter (*spec, bandParameterID (n, *spec), n - 1));
 
     return layout;
 }
 
 const juce::String PluginProcessor::getName() const { return "Ostra Tolvane"; }
 
-std::array<float, 3> PluginProcessor::crossoverValues() const noexcept
+BandSplitter::Cutoffs PluginProcessor::crossoverValues() const noexcept
 {
     return { load (params.crossovers[0]), load (params.crossovers[1]), load (params.crossovers[2]) };
 }

@@ -2,7 +2,7 @@
 
 #include "dsp/MotionEngine.h"
 #include "live/LiveFeed.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterTable.h"
 #include "params/ParameterValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,7 +17,7 @@ public:
     PluginProcessor();
     ~PluginProcessor() override;
 
-    /** The 43 parameters in host order. */
+    /** The 43 parameters of the parameter table, in host order. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     const juce::String getName() const override;
@@ -59,7 +59,7 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    std::array<float, 3> crossoverValues() const noexcept;
+    BandSplitter::Cutoffs crossoverValues() const noexcept;
     float mixValue() const noexcept;
     float outputGainValue() const noexcept;
 

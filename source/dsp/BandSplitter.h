@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../params/ParameterIDs.h"
+#include "../params/ParameterTable.h"
 #include "CrossoverLowpass.h"
 #include "Lanes.h"
 
@@ -21,7 +21,7 @@ public:
     using Cutoffs = std::array<float, numCrossovers>;
     using BandSamples = std::array<float, numBands>;
 
-    static constexpr float minimumSpacing = 1.35f;
+    static constexpr float minimumSpacing = params::crossoverSpacing;
     static constexpr double rampSeconds = 0.035;
 
     /** One stereo sample's four bands per channel. */

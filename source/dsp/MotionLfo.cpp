@@ -5,6 +5,7 @@
 namespace ostra
 {
 static_assert (numBands == 4, "the four bands are the four lanes of one value");
+static_assert (std::size (params::shapeItems) == MotionLfo::randomHold + 1, "a shape for each item of the list");
 
 namespace
 {
@@ -93,8 +94,9 @@ double MotionLfo::rate (bool synced, float division, float freeRateHz, double te
     if (! synced)
         return (double) freeRateHz;
 
-    const auto index = std::clamp (std::lround (division), 0L, (long) divisionBeats.size() - 1);
-    return tempoBpm / 60.0 / divisionBeats[(size_t) index];
+    const auto& beats = params::divisionBeats;
+    const auto index = std::clamp (std::lround (division), 0L, (long) beats.size() - 1);
+    return tempoBpm / 60.0 / beats[(size_t) index];
 }
 
 void MotionLfo::prepare (const juce::dsp::ProcessSpec& spec) noexcept

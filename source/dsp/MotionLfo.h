@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../params/ParameterIDs.h"
+#include "../params/ParameterTable.h"
 #include "Lanes.h"
 
 #include <juce_dsp/juce_dsp.h>

@@ -1,25 +1,25 @@
 #include "BandPanel.h"
 
-#include "../params/ParameterIDs.h"
+#include "../params/ParameterTable.h"
 #include "Palette.h"
 
 namespace ostra
 {
 namespace
 {
-    struct KnobSpec
+    struct KnobPlace
     {
-        const char* suffix;
-        const char* caption;
+        const ParameterSpec& parameter;
         int x, y;
     };
 
-    constexpr KnobSpec knobSpecs[] = {
-        { ids::pan, "PAN", 10, 32 },
-        { ids::depth, "DEPTH", 104, 32 },
-        { ids::rate, "RATE Hz", 198, 32 },
-        { ids::phase, "PHASE", 54, 145 },
-        { ids::width, "WIDTH", 152, 145 },
+    // Three knobs in the first row, two in the second.
+    constexpr KnobPlace knobPlaces[] = {
+        { params::pan, 10, 32 },
+        { params::depth, 104, 32 },
+        { params::rate, 198, 32 },
+        { params::phase, 54, 145 },
+        { params::width, 152, 145 },
     };
 } // namespace
 
@@ -30,12 +30,13 @@ BandPanel::BandPanel (juce::AudioProcessorValueTreeState& state, int index, juce
 
     for (size_t k = 0; k < knobs.size(); ++k)
     {
-        knobs[k] = std::make_unique<ParameterKnob> (state, bandParameterID (n, knobSpecs[k].suffix), knobSpecs[k].caption, sharedLookAndFeel);
+        const auto& parameter = knobPlaces[k].parameter;
+        knobs[k] = std::make_unique<ParameterKnob> (state, bandParameterID (n, parameter), parameter.caption, sharedLookAndFeel);
         addAndMakeVisible (*knobs[k]);
     }
 
-    shapeBox.addItemList ({ "SINE", "TRIANGLE", "SQUARE", "SAW UP", "SAW DOWN", "RANDOM" }, 1);
-    divisionBox.addItemList ({ "2 BARS", "1/1D", "1 BAR", "1/2D", "1/2", "1/4D", "1/4", "1/8D", "1/8", "1/16D", "1/16", "1/32" }, 1);
+    shapeBox.addItemList (itemCaptions (params::shape), 1);
+    divisionBox.addItemList (itemCaptions (params::division), 1);
 
     for (auto* box : { &shapeBox, &divisionBox })
     {
@@ -43,8 +44,8 @@ BandPanel::BandPanel (juce::AudioProcessorValueTreeState& state, int index, juce
         box->setJustificationType (juce::Justification::centred);
     }
 
-    shapeBox.setTextWhenNothingSelected ("SHAPE");
-    divisionBox.setTextWhenNothingSelected ("DIV");
+    shapeBox.setTextWhenNothingSelected (params::shape.caption);
+    divisionBox.setTextWhenNothingSelected (params::division.caption);
 
     bypassButton.setLookAndFeel (&sharedLookAndFeel);
     soloButton.setLookAndFeel (&sharedLookAndFeel);
@@ -55,10 +56,10 @@ BandPanel::BandPanel (juce::AudioProcessorValueTreeState& state, int index, juce
     addAndMakeVisible (soloButton);
 
     using Attachment = juce::AudioProcessorValueTreeState;
-    shapeAttachment = std::make_unique<Attachment::ComboBoxAttachment> (state, bandParameterID (n, ids::shape), shapeBox);
-    divisionAttachment = std::make_unique<Attachment::ComboBoxAttachment> (state, bandParameterID (n, ids::division), divisionBox);
-    bypassAttachment = std::make_unique<Attachment::ButtonAttachment> (state, bandParameterID (n, ids::bypass), bypassButton);
-    soloAttachment = std::make_unique<Attachment::ButtonAttachment> (state, bandParameterID (n, ids::solo), soloButton);
+    shapeAttachment = std::make_unique<Attachment::ComboBoxAttachment> (state, bandParameterID (n, params::shape), shapeBox);
+    divisionAttachment = std::make_unique<Attachment::ComboBoxAttachment> (state, bandParameterID (n, params::division), divisionBox);
+    bypassAttachment = std::make_unique<Attachment::ButtonAttachment> (state, bandParameterID (n, params::bypass), bypassButton);
+    soloAttachment = std::make_unique<Attachment::ButtonAttachment> (state, bandParameterID (n, params::solo), soloButton);
 }
 
 juce::String BandPanel::title (int index)
@@ -86,7 +87,7 @@ void BandPanel::paint (juce::Graphics& g)
 void BandPanel::resized()
 {
     for (size_t k = 0; k < knobs.size(); ++k)
-        knobs[k]->setBounds (knobSpecs[k].x, knobSpecs[k].y, 88, 108);
+        knobs[k]->setBounds (knobPlaces[k].x, knobPlaces[k].y, 88, 108);
 
     const auto w = getWidth();
     const auto b = (w - 30) / 2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../params/ParameterTable.h"
 #include "ParameterKnob.h"
 
 namespace ostra
@@ -20,8 +21,8 @@ public:
     std::array<std::unique_ptr<ParameterKnob>, 5> knobs;
     juce::ComboBox shapeBox;
     juce::ComboBox divisionBox;
-    juce::ToggleButton bypassButton { "BYP" };
-    juce::ToggleButton soloButton { "SOLO" };
+    juce::ToggleButton bypassButton { params::bypass.caption };
+    juce::ToggleButton soloButton { params::solo.caption };
 
 private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> shapeAttachment;

@@ -60,8 +60,9 @@ void CrossoverDisplay::mouseDrag (const juce::MouseEvent& event)
         return;
 
     const auto f = scale().xToFrequency ((float) event.x);
-    const auto lower = dragIndex == 0 ? 50.0f : 1.35f * crossoverValue (dragIndex - 1);
-    const auto upper = dragIndex == 2 ? 16000.0f : crossoverValue (dragIndex + 1) / 1.35f;
+    // Within the outer crossovers' ranges, and the spacing ratio from each neighbour.
+    const auto lower = dragIndex == 0 ? params::crossovers.front()->minimum : params::crossoverSpacing * crossoverValue (dragIndex - 1);
+    const auto upper = dragIndex == numCrossovers - 1 ? params::crossovers.back()->maximum : crossoverValue (dragIndex + 1) / params::crossoverSpacing;
     const auto v = f < lower ? lower : (f > upper ? upper : f);
 
     if (auto* parameter = processor.apvts.getParameter (crossoverParameterID (dragIndex + 1)))
@@ -115,7 +116,7 @@ void CrossoverDisplay::paint (juce::Graphics& g)
     // Bands with their markers.
     const float edges[] = { plot.getX(), axis.frequencyToX (crossoverValue (0)), axis.frequencyToX (crossoverValue (1)), axis.frequencyToX (crossoverValue (2)), plot.getRight() };
 
-    for (size_t b = 0; b < 4; ++b)
+    for (size_t b = 0; b < (size_t) numBands; ++b)
     {
         const auto x0 = edges[b];
         const auto w = edges[b + 1] - x0;

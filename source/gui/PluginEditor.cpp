@@ -45,14 +45,14 @@ PluginEditor::PluginEditor (PluginProcessor& p, const Artwork& artwork)
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (crossoverDisplay);
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numBands; ++i)
     {
         bandPanels[(size_t) i] = std::make_unique<BandPanel> (p.apvts, i, lookAndFeel);
         addAndMakeVisible (*bandPanels[(size_t) i]);
     }
 
-    globalKnobs[0] = std::make_unique<ParameterKnob> (p.apvts, ids::mix, "MIX", lookAndFeel);
-    globalKnobs[1] = std::make_unique<ParameterKnob> (p.apvts, ids::output, "OUTPUT", lookAndFeel);
+    globalKnobs[0] = std::make_unique<ParameterKnob> (p.apvts, params::mix.id, params::mix.caption, lookAndFeel);
+    globalKnobs[1] = std::make_unique<ParameterKnob> (p.apvts, params::output.id, params::output.caption, lookAndFeel);
     addAndMakeVisible (*globalKnobs[0]);
     addAndMakeVisible (*globalKnobs[1]);
 
@@ -61,8 +61,8 @@ PluginEditor::PluginEditor (PluginProcessor& p, const Artwork& artwork)
     addAndMakeVisible (syncButton);
     addAndMakeVisible (lowMonoButton);
 
-    syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, ids::sync, syncButton);
-    lowMonoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, ids::lowMono, lowMonoButton);
+    syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, params::sync.id, syncButton);
+    lowMonoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, params::lowMono.id, lowMonoButton);
 
     setSize (1280, 900);
     startTimerHz (20);
@@ -144,7 +144,7 @@ void PluginEditor::resized()
 
     place (crossoverDisplay, 22, 92, 1236, 205);
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numBands; ++i)
         place (*bandPanels[(size_t) i], 22 + 309 * i, 315, 294, 372);
 
     place (*globalKnobs[0], 704, 724, 112, 132);

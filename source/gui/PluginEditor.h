@@ -34,11 +34,11 @@ public:
     HardwareLookAndFeel lookAndFeel;
     juce::Image backgroundImage;
     CrossoverDisplay crossoverDisplay;
-    std::array<std::unique_ptr<BandPanel>, 4> bandPanels;
+    std::array<std::unique_ptr<BandPanel>, numBands> bandPanels;
     std::array<std::unique_ptr<ParameterKnob>, 2> globalKnobs;
     juce::TextButton creditsButton { "CREDITS" };
-    juce::ToggleButton syncButton { "SYNC" };
-    juce::ToggleButton lowMonoButton { "LOW MONO" };
+    juce::ToggleButton syncButton { params::sync.caption };
+    juce::ToggleButton lowMonoButton { params::lowMono.caption };
 
 private:
     void drawEngravedText (juce::Graphics& g, const juce::String& text, int x, int y, int w, int h, float size) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../params/ParameterIDs.h"
+#include "../params/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "ParameterValues.h"
 
-#include "ParameterIDs.h"
+#include "ParameterTable.h"
 
 namespace ostra
 {
@@ -19,24 +19,24 @@ ParameterValues::ParameterValues (juce::AudioProcessorValueTreeState& state)
     for (int k = 0; k < numCrossovers; ++k)
         crossovers[(size_t) k] = lookUp (state, crossoverParameterID (k + 1));
 
-    mix = lookUp (state, ids::mix);
-    output = lookUp (state, ids::output);
-    sync = lookUp (state, ids::sync);
-    lowMono = lookUp (state, ids::lowMono);
+    mix = lookUp (state, params::mix.id);
+    output = lookUp (state, params::output.id);
+    sync = lookUp (state, params::sync.id);
+    lowMono = lookUp (state, params::lowMono.id);
 
     for (int b = 0; b < numBands; ++b)
     {
         auto& band = bands[(size_t) b];
         const auto n = b + 1;
-        band.pan = lookUp (state, bandParameterID (n, ids::pan));
-        band.depth = lookUp (state, bandParameterID (n, ids::depth));
-        band.rate = lookUp (state, bandParameterID (n, ids::rate));
-        band.phase = lookUp (state, bandParameterID (n, ids::phase));
-        band.width = lookUp (state, bandParameterID (n, ids::width));
-        band.shape = lookUp (state, bandParameterID (n, ids::shape));
-        band.division = lookUp (state, bandParameterID (n, ids::division));
-        band.bypass = lookUp (state, bandParameterID (n, ids::bypass));
-        band.solo = lookUp (state, bandParameterID (n, ids::solo));
+        band.pan = lookUp (state, bandParameterID (n, params::pan));
+        band.depth = lookUp (state, bandParameterID (n, params::depth));
+        band.rate = lookUp (state, bandParameterID (n, params::rate));
+        band.phase = lookUp (state, bandParameterID (n, params::phase));
+        band.width = lookUp (state, bandParameterID (n, params::width));
+        band.shape = lookUp (state, bandParameterID (n, params::shape));
+        band.division = lookUp (state, bandParameterID (n, params::division));
+        band.bypass = lookUp (state, bandParameterID (n, params::bypass));
+        band.solo = lookUp (state, bandParameterID (n, params::solo));
     }
 }
 } // namespace ostra

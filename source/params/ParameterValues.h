@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -27,12 +29,12 @@ struct ParameterValues
     /** Looks every parameter up in state; all 43 must exist. */
     explicit ParameterValues (juce::AudioProcessorValueTreeState& state);
 
-    std::array<const std::atomic<float>*, 3> crossovers {};
+    std::array<const std::atomic<float>*, numCrossovers> crossovers {};
     const std::atomic<float>* mix = nullptr;
     const std::atomic<float>* output = nullptr;
     const std::atomic<float>* sync = nullptr;
     const std::atomic<float>* lowMono = nullptr;
-    std::array<Band, 4> bands {};
+    std::array<Band, numBands> bands {};
 };
 
 /** Relaxed read of a plain parameter value. */

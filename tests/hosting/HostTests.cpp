@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "params/ParameterIDs.h"
+#include "params/ParameterTable.h"
+#include "support/ExpectedParameters.h"
 
 #include <random>
 
@@ -49,23 +50,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2()
 
 const Format formats[] = { { "VST3", loadVst3 }, { "LV2", loadLv2 } };
 
-/** Our parameters, in host order: the plain range a host must show for each. */
-struct Expected
-{
-    const char* name;
-    float minimum, maximum;
-};
-
-std::vector<Expected> expectedParameters()
-{
-    std::vector<Expected> list { { "Crossover 1", 50, 800 }, { "Crossover 2", 250, 5000 }, { "Crossover 3", 1200, 16000 }, { "Mix", 0, 100 }, { "Output", -24, 12 }, { "Tempo Sync", 0, 1 }, { "Low Band Mono Lock", 0, 1 } };
-
-    for (int n = 0; n < 4; ++n)
-        for (const auto& e : std::initializer_list<Expected> { { "Pan Center", -100, 100 }, { "Pan Depth", 0, 100 }, { "Rate", 0.01f, 12 }, { "Phase", 0, 360 }, { "Width", 0, 200 }, { "LFO Shape", 0, 5 }, { "Sync Division", 0, 11 }, { "Band Bypass", 0, 1 }, { "Band Solo", 0, 1 } })
-            list.push_back (e);
-
-    return list;
-}
+using ostra::test::expectedParameters;
 
 /** The parameter a host shows under our index, found by its name and position among equals. */
 juce::AudioProcessorParameter* parameterAt (juce::AudioPluginInstance& instance, int ourIndex)
@@ -182,18 +167,17 @@ TEST_P (HostTest, LoadsWithAStereoLayoutAndTheParametersInHostOrder)
         ASSERT_NE (p, nullptr) << expected[(size_t) i].name;
 
         // The ends of the range read as the plain minimum and maximum, or the first and last item.
+        const auto& e = expected[(size_t) i];
         const auto low = p->getText (0.0f, 100), high = p->getText (1.0f, 100);
 
-        if (juce::String (expected[(size_t) i].name) == "LFO Shape")
-            EXPECT_TRUE (low == "Sine" && high == "Random Hold") << low << " .. " << high;
-        else if (juce::String (expected[(size_t) i].name) == "Sync Division")
-            EXPECT_TRUE (low == "2 bars" && high == "1/32") << low << " .. " << high;
-        else if (juce::StringArray { "Tempo Sync", "Low Band Mono Lock", "Band Bypass", "Band Solo" }.contains (expected[(size_t) i].name))
-            EXPECT_TRUE (low == "Off" && high == "On") << i << ": " << low << " .. " << high;
+        if (e.kind == ostra::test::ExpectedParameter::Kind::floating)
+        {
+            EXPECT_NEAR (low.getFloatValue(), e.minimum, 0.01f) << i << " " << low;
+            EXPECT_NEAR (high.getFloatValue(), e.maximum, 0.01f) << i << " " << high;
+        }
         else
         {
-            EXPECT_NEAR (low.getFloatValue(), expected[(size_t) i].minimum, 0.01f) << i << " " << low;
-            EXPECT_NEAR (high.getFloatValue(), expected[(size_t) i].maximum, 0.01f) << i << " " << high;
+            EXPECT_TRUE (low == e.lowText && high == e.highText) << i << ": " << low << " .. " << high;
         }
     }
 
@@ -319,7 +303,7 @@ TEST (Lv2ScalePoints, PickingEachItemSetsThatItem)
         const juce::StringArray& items;
     };
 
-    for (const auto& choice : { Choice { 30, "b3Shape", ostra::shapeNames() }, Choice { 31, "b3Division", ostra::divisionNames() } })
+    for (const auto& choice : { Choice { 30, "b3Shape", ostra::itemNames (ostra::params::shape) }, Choice { 31, "b3Division", ostra::itemNames (ostra::params::division) } })
     {
         auto* parameter = parameterAt (*instance, choice.ourIndex);
         ASSERT_NE (parameter, nullptr);

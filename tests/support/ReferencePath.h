@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/ParameterIDs.h"
+#include "params/ParameterTable.h"
 #include "params/ParameterValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -52,7 +52,7 @@ public:
         for (int b = 0; b < 4; ++b)
         {
             const auto& band = values.bands[(size_t) b];
-            rate[b] = sync ? tempo / 60.0 / divisionBeats[(size_t) std::clamp (std::lround (load (band.division)), 0L, 11L)]
+            rate[b] = sync ? tempo / 60.0 / params::divisionBeats[(size_t) std::clamp (std::lround (load (band.division)), 0L, 11L)]
                            : (double) load (band.rate);
             pan[b] = load (band.pan) * 0.01f;
             depth[b] = load (band.depth) * 0.01f;

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace ostra
+{
+/** The four bands and the three crossovers between them. Audio, state and editor code keeps
+    per-band data in arrays indexed 0..3 (band number - 1). */
+inline constexpr int numBands = 4;
+inline constexpr int numCrossovers = numBands - 1;
+
+/** What a parameter is to a host. */
+enum class ParameterKind
+{
+    continuous,
+    toggle,
+    choice
+};
+
+/** One item of a choice: its name for hosts and its caption on the panel. */
+struct ChoiceItem
+{
+    const char* name;
+    const char* caption;
+};
+
+/** Everything declared about one parameter. A band parameter exists once per band: its id is the
+    suffix after "b" and the band number, and its default may differ per band. */
+struct ParameterSpec
+{
+    const char* id;
+    const char* name;
+    ParameterKind kind;
+    float minimum, maximum, step;
+    std::array<float, numBands> defaults; ///< per band; a global parameter uses the first
+    const char* unit;
+    const char* caption; ///< on the panel; nullptr for the crossovers, which are dragged on the display
+    const ChoiceItem* items = nullptr;
+    int numItems = 0;
+
+    float defaultFor (int bandIndex) const noexcept { return defaults[(size_t) bandIndex]; }
+};
+
+/** The parameter set. IDs, ranges and the order are an external interface: hosts store
+    automation and sessions by them, so they never change. */
+namespace params
+{
+    inline constexpr ChoiceItem shapeItems[] = {
+        { "Sine", "SINE" },
+        { "Triangle", "TRIANGLE" },
+        { "Square", "SQUARE" },
+        { "Saw Up", "SAW UP" },
+        { "Saw Down", "SAW DOWN" },
+        { "Random Hold", "RANDOM" },
+    };
+
+    inline constexpr ChoiceItem divisionItems[] = {
+        { "2 bars", "2 BARS" },
+        { "1/1D", "1/1D" },
+        { "1 bar", "1 BAR" },
+        { "1/2D", "1/2D" },
+        { "1/2", "1/2" },
+        { "1/4D", "1/4D" },
+        { "1/4", "1/4" },
+        { "1/8D", "1/8D" },
+        { "1/8", "1/8" },
+        { "1/16D", "1/16D" },
+        { "1/16", "1/16" },
+        { "1/32", "1/32" },
+    };
+
+    /** Length of one LFO cycle in quarter-note beats, per division item; a bar is 4 beats. */
+    inline constexpr std::array<double, std::size (divisionItems)> divisionBeats { 8.0, 6.0, 4.0, 3.0, 2.0, 1.5, 1.0, 0.75, 0.5, 0.375, 0.25, 0.125 };
+
+    using Kind = ParameterKind;
+    constexpr std::array<float, numBands> same (float v) { return { v, v, v, v }; }
+
+    inline constexpr ParameterSpec xover1 { "xover1", "Crossover 1", Kind::continuous, 50.0f, 800.0f, 1.0f, same (170.0f), "Hz", nullptr };
+    inline constexpr ParameterSpec xover2 { "xover2", "Crossover 2", Kind::continuous, 250.0f, 5000.0f, 1.0f, same (900.0f), "Hz", nullptr };
+    inline constexpr ParameterSpec xover3 { "xover3", "Crossover 3", Kind::continuous, 1200.0f, 16000.0f, 1.0f, same (5000.0f), "Hz", nullptr };
+    inline constexpr ParameterSpec mix { "mix", "Mix", Kind::continuous, 0.0f, 100.0f, 0.1f, same (100.0f), "%", "MIX" };
+    inline constexpr ParameterSpec output { "output", "Output", Kind::continuous, -24.0f, 12.0f, 0.1f, same (0.0f), "dB", "OUTPUT" };
+    inline constexpr ParameterSpec sync { "sync", "Tempo Sync", Kind::toggle, 0.0f, 1.0f, 1.0f, same (1.0f), "", "SYNC" };
+    inline constexpr ParameterSpec lowMono { "lowMono", "Low Band Mono Lock", Kind::toggle, 0.0f, 1.0f, 1.0f, same (1.0f), "", "LOW MONO" };
+
+    inline constexpr ParameterSpec pan { "Pan", "Pan Center", Kind::continuous, -100.0f, 100.0f, 0.1f, same (0.0f), "%", "PAN" };
+    inline constexpr ParameterSpec depth { "Depth", "Pan Depth", Kind::continuous, 0.0f, 100.0f, 0.1f, { 0.0f, 50.0f, 50.0f, 50.0f }, "%", "DEPTH" };
+    inline constexpr ParameterSpec rate { "Rate", "Rate", Kind::continuous, 0.01f, 12.0f, 0.001f, { 0.1f, 0.18f, 0.32f, 0.55f }, "Hz", "RATE Hz" };
+    inline constexpr ParameterSpec phase { "Phase", "Phase", Kind::continuous, 0.0f, 360.0f, 0.1f, same (0.0f), "deg", "PHASE" };
+    inline constexpr ParameterSpec width { "Width", "Width", Kind::continuous, 0.0f, 200.0f, 0.1f, { 0.0f, 100.0f, 100.0f, 100.0f }, "%", "WIDTH" };
+    inline constexpr ParameterSpec shape { "Shape", "LFO Shape", Kind::choice, 0.0f, (float) std::size (shapeItems) - 1, 1.0f, { 0.0f, 0.0f, 0.0f, 1.0f }, "", "SHAPE", shapeItems, (int) std::size (shapeItems) };
+    inline constexpr ParameterSpec division { "Division", "Sync Division", Kind::choice, 0.0f, (float) std::size (divisionItems) - 1, 1.0f, { 0.0f, 0.0f, 1.0f, 2.0f }, "", "DIV", divisionItems, (int) std::size (divisionItems) };
+    inline constexpr ParameterSpec bypass { "Bypass", "Band Bypass", Kind::toggle, 0.0f, 1.0f, 1.0f, same (0.0f), "", "BYP" };
+    inline constexpr ParameterSpec solo { "Solo", "Band Solo", Kind::toggle, 0.0f, 1.0f, 1.0f, same (0.0f), "", "SOLO" };
+
+    /** Host order: the global parameters, then for each band 1..4 the band parameters. */
+    inline constexpr std::array<const ParameterSpec*, 7> globals { &xover1, &xover2, &xover3, &mix, &output, &sync, &lowMono };
+    inline constexpr std::array<const ParameterSpec*, 9> perBand { &pan, &depth, &rate, &phase, &width, &shape, &division, &bypass, &solo };
+    inline constexpr int count = (int) globals.size() + numBands * (int) perBand.size();
+
+    /** Crossover k + 1 for k = 0..2. */
+    inline constexpr std::array<const ParameterSpec*, numCrossovers> crossovers { &xover1, &xover2, &xover3 };
+
+    /** Inside the audio path, and when dragged, a crossover stays at least this ratio above the one below. */
+    inline constexpr float crossoverSpacing = 1.35f;
+} // namespace params
+
+/** "b" + band number (1..4) + suffix, e.g. bandParameterID (2, "Rate") == "b2Rate". */
+inline juce::String bandParameterID (int bandNumber, const char* suffix)
+{
+    return "b" + juce::String (bandNumber) + suffix;
+}
+
+/** The ID of a band parameter for band number 1..4, e.g. "b2Rate". */
+inline juce::String bandParameterID (int bandNumber, const ParameterSpec& spec)
+{
+    return bandParameterID (bandNumber, spec.id);
+}
+
+/** "xover" + k for crossover k = 1..3. */
+inline juce::String crossoverParameterID (int crossoverNumber)
+{
+    return params::crossovers[(size_t) crossoverNumber - 1]->id;
+}
+
+/** The names of a choice parameter's items, in order. */
+inline juce::StringArray itemNames (const ParameterSpec& spec)
+{
+    juce::StringArray names;
+    for (int i = 0; i < spec.numItems; ++i)
+        names.add (spec.items[i].name);
+    return names;
+}
+
+/** The captions of a choice parameter's items on the panel, in order. */
+inline juce::StringArray itemCaptions (const ParameterSpec& spec)
+{
+    juce::StringArray captions;
+    for (int i = 0; i < spec.numItems; ++i)
+        captions.add (spec.items[i].caption);
+    return captions;
+}
+} // namespace ostra
