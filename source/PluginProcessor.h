@@ -45,11 +45,6 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** The XML of a state blob of this plug-in, or null for anything setStateInformation ignores:
-        8 bytes or fewer, another magic number, a length of 0 or less, text that is not valid
-        UTF-8 or does not parse, or a root other than "OstraState" (in any letter case). */
-    static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
-
     /** Tempo in BPM from the host's play head, or 120 when it reports none. */
     double hostTempo() const;
 

@@ -211,3 +211,59 @@ TEST (Stress, AudioThreadRunsWhileTheMessageThreadLoadsStatesAndOpensEditors)
     EXPECT_EQ (badSamples.load(), 0);
 }
 } // namespace ostra::test
+
+namespace ostra::test
+{
+TEST (Stress, StatesLoadOnAnotherThreadWhileTheMessageThreadMovesAndSavesParameters)
+{
+    // A host may load and save state on a thread of its own while the editor and automation move
+    // parameters and the parameter tree writes them into its state on the message thread.
+    ProcessorHarness h;
+    std::mt19937 rng (21);
+    std::vector<juce::MemoryBlock> states (4);
+
+    for (auto& state : states)
+    {
+        ProcessorHarness source;
+        randomiseParameters (source.processor, rng);
+        source.processor.getStateInformation (state);
+    }
+
+    std::atomic<bool> running { true };
+    std::atomic<int> loads { 0 };
+
+    std::thread loader ([&]
+                        {
+                            while (running.load())
+                            {
+                                const auto& state = states[(size_t) loads.load() % states.size()];
+                                h.processor.setStateInformation (state.getData(), (int) state.getSize());
+                                juce::MemoryBlock saved;
+                                h.processor.getStateInformation (saved);
+                                ++loads;
+                            } });
+
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+
+    while (juce::Time::getMillisecondCounter() < end || loads.load() < 20)
+    {
+        randomiseParameters (h.processor, rng, 0.3f);
+        h.processor.apvts.copyState(); // brings the tree up to date, as its timer does
+    }
+
+    running = false;
+    loader.join();
+
+    // Whatever interleaving happened, a save loads into a fresh instance with the same values.
+    juce::MemoryBlock saved;
+    h.processor.getStateInformation (saved);
+    ProcessorHarness restored;
+    restored.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (auto* parameter : h.processor.getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID;
+        EXPECT_EQ (h.get (id), restored.get (id)) << id;
+    }
+}
+} // namespace ostra::test

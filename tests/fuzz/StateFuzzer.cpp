@@ -4,6 +4,7 @@
 // again and saves to the very same bytes. Any violation aborts, which libFuzzer reports.
 
 #include "PluginProcessor.h"
+#include "state/StateBlob.h"
 
 #include <juce_events/juce_events.h>
 
@@ -36,7 +37,7 @@ std::vector<float> values (ostra::PluginProcessor& processor)
 
 bool isOurState (const uint8_t* data, size_t size)
 {
-    return ostra::PluginProcessor::readStateXml (data, (int) size) != nullptr;
+    return ostra::state::readXml (data, (int) size) != nullptr;
 }
 } // namespace
 

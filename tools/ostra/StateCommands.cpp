@@ -1,5 +1,6 @@
 #include "Cli.h"
 #include "ParameterText.h"
+#include "state/StateBlob.h"
 
 namespace ostra::cli
 {
@@ -19,7 +20,7 @@ namespace
         if (bytes.getSize() > (size_t) std::numeric_limits<int>::max())
             throw Error (file.getFileName() + " is not a state of Ostra Tolvane: too large");
 
-        if (auto xml = PluginProcessor::readStateXml (bytes.getData(), (int) bytes.getSize()))
+        if (auto xml = state::readXml (bytes.getData(), (int) bytes.getSize()))
             return xml;
 
         throw Error (file.getFileName() + " is not a state of Ostra Tolvane: no state blob with readable XML and an <OstraState> root");
