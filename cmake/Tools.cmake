@@ -12,7 +12,7 @@ target_link_libraries (ostra PRIVATE ostra_cli)
 set_target_properties (ostra PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 
 # The generator of the two editor pictures (see resources/).
-add_library (ostra_artwork STATIC "${PROJECT_SOURCE_DIR}/tools/artwork/Artwork.cpp" "${PROJECT_SOURCE_DIR}/tools/artwork/Artwork.h")
+add_library (ostra_artwork STATIC "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkPainter.cpp" "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkPainter.h")
 ostra_use_shared_code (ostra_artwork)
 target_include_directories (ostra_artwork PUBLIC "${PROJECT_SOURCE_DIR}/tools/artwork")
 

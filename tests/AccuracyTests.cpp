@@ -96,29 +96,31 @@ TEST (Accuracy, OptimisedPathStaysWithinMinus120DbOfTheLiteralFormulas)
                 auto processed = makeNoise ((int) sampleRate / 2, 0.9f, 5);
                 auto expected = processed;
                 std::uniform_real_distribution<float> frequency (50.0f, 16000.0f);
-                juce::MidiBuffer midi;
                 float worst = 0.0f, worstPosition = 0.0f;
                 double worstLevel = 0.0;
+                int block = 0;
 
-                for (int start = 0, block = 0; start < processed.getNumSamples(); start += blockSize, ++block)
-                {
-                    if (scenario.glide && block % 7 == 0)
-                        for (int k = 1; k <= 3; ++k)
-                            h.set (crossoverParameterID (k), frequency (rng));
-
-                    const auto n = std::min (blockSize, processed.getNumSamples() - start);
-                    juce::AudioBuffer<float> view (processed.getArrayOfWritePointers(), 2, start, n);
-                    h.processor.processBlock (view, midi);
-                    h.processor.liveFeed.discardFrames();
-                    reference.process (expected.getWritePointer (0, start), expected.getWritePointer (1, start), n, scenario.tempo.value_or (120.0));
-
-                    for (size_t b = 0; b < 4; ++b)
+                h.process (
+                    processed,
+                    blockSize,
+                    [&] (int, int)
                     {
-                        worstPosition = std::max (worstPosition, std::abs (h.processor.liveFeed.bandPosition (b) - reference.positions[b]));
-                        const auto level = std::sqrt (reference.energy[b] / std::max (n, 1));
-                        worstLevel = std::max (worstLevel, std::abs ((double) h.processor.liveFeed.bandLevel (b) - level));
-                    }
-                }
+                        if (scenario.glide && block++ % 7 == 0)
+                            for (int k = 1; k <= 3; ++k)
+                                h.set (crossoverParameterID (k), frequency (rng));
+                    },
+                    [&] (int start, int n)
+                    {
+                        h.processor.liveFeed.discardFrames();
+                        reference.process (expected.getWritePointer (0, start), expected.getWritePointer (1, start), n, scenario.tempo.value_or (120.0));
+
+                        for (size_t b = 0; b < 4; ++b)
+                        {
+                            worstPosition = std::max (worstPosition, std::abs (h.processor.liveFeed.bandPosition (b) - reference.positions[b]));
+                            const auto level = std::sqrt (reference.energy[b] / std::max (n, 1));
+                            worstLevel = std::max (worstLevel, std::abs ((double) h.processor.liveFeed.bandLevel (b) - level));
+                        }
+                    });
 
                 for (int c = 0; c < 2; ++c)
                     worst = std::max (worst, maxAbsDifference (processed, expected, c));

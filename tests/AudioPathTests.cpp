@@ -149,13 +149,8 @@ TEST (AudioPath, MonoLockMakesBandOneMonoAndCentredWhateverItsSettings)
     const auto bands = splitIntoBands (input, { 170.0f, 900.0f, 5000.0f });
     auto output = input;
 
-    for (int start = 0; start < 4096; start += 256)
-    {
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 256);
-        juce::MidiBuffer midi;
-        h.processor.processBlock (block, midi);
-        EXPECT_EQ (h.processor.liveFeed.bandPosition (0), 0.0f);
-    }
+    h.process (output, 256, {}, [&] (int, int)
+               { EXPECT_EQ (h.processor.liveFeed.bandPosition (0), 0.0f); });
 
     for (int i = 0; i < 4096; ++i)
     {
@@ -262,22 +257,18 @@ TEST (AudioPath, DefaultsKeepBandOneStillAndSwingTheOthersBetweenMinusAndPlusHal
 {
     ProcessorHarness h (48000.0, 64);
     std::array<float, 4> lowest { 1, 1, 1, 1 }, highest { -1, -1, -1, -1 };
-    juce::AudioBuffer<float> buffer (2, 64);
 
     // 4 s: a full cycle of every band at the default 120 BPM divisions.
-    for (int block = 0; block < 3000; ++block)
-    {
-        buffer.clear();
-        juce::MidiBuffer midi;
-        h.processor.processBlock (buffer, midi);
-
-        for (size_t b = 0; b < 4; ++b)
-        {
-            const auto pos = h.processor.liveFeed.bandPosition (b);
-            lowest[b] = std::min (lowest[b], pos);
-            highest[b] = std::max (highest[b], pos);
-        }
-    }
+    juce::AudioBuffer<float> silence (2, 3000 * 64);
+    silence.clear();
+    h.process (silence, 64, {}, [&] (int, int)
+               {
+                   for (size_t b = 0; b < 4; ++b)
+                   {
+                       const auto pos = h.processor.liveFeed.bandPosition (b);
+                       lowest[b] = std::min (lowest[b], pos);
+                       highest[b] = std::max (highest[b], pos);
+                   } });
 
     EXPECT_EQ (lowest[0], 0.0f);
     EXPECT_EQ (highest[0], 0.0f);
@@ -297,15 +288,11 @@ TEST (AudioPath, PositionSitsAtTheHardRightForAThirdOfASineCycleAtPan50Depth100)
     h.set ("b3Pan", 50.0f);
     h.set ("b3Depth", 100.0f);
 
-    juce::AudioBuffer<float> buffer (2, 1);
-    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 4800); // one 10 Hz cycle
+    buffer.clear();
     int atRight = 0;
-
-    for (int i = 0; i < 4800; ++i) // one 10 Hz cycle
-    {
-        h.processor.processBlock (buffer, midi);
-        atRight += h.processor.liveFeed.bandPosition (2) == 1.0f ? 1 : 0;
-    }
+    h.process (buffer, 1, {}, [&] (int, int)
+               { atRight += h.processor.liveFeed.bandPosition (2) == 1.0f ? 1 : 0; });
 
     EXPECT_NEAR (atRight, 1600, 2);
 }

@@ -68,29 +68,21 @@ TEST (HostStyle, AnySampleRateAndBlockSizeWithAutomationGivesFiniteNormalOutput)
 TEST (HostStyle, StateRestoredIntoAFreshInstanceGivesIdenticalAudio)
 {
     std::mt19937 rng (4);
-    auto original = std::make_unique<PluginProcessor>();
-    randomiseParameters (*original, rng);
-    original->getParameters().getLast()->setValueNotifyingHost (0.0f); // b4Solo off
+    ProcessorHarness original (44100.0, 333), restored (44100.0, 333);
+    randomiseParameters (original.processor, rng);
+    original.set ("b4Solo", 0.0f);
 
     juce::MemoryBlock state;
-    original->getStateInformation (state);
-    PluginProcessor restored;
-    restored.setStateInformation (state.getData(), (int) state.getSize());
+    original.processor.getStateInformation (state);
+    restored.processor.setStateInformation (state.getData(), (int) state.getSize());
 
-    const auto input = makeNoise (20000);
-    auto a = input, b = input;
-    juce::MidiBuffer midi;
+    auto a = makeNoise (20000), b = a;
 
-    for (auto* p : { original.get(), &restored })
-        p->prepareToPlay (44100.0, 333);
+    for (auto* h : { &original, &restored })
+        h->processor.prepareToPlay (44100.0, 333);
 
-    for (int start = 0; start < input.getNumSamples(); start += 333)
-    {
-        const auto n = std::min (333, input.getNumSamples() - start);
-        juce::AudioBuffer<float> viewA (a.getArrayOfWritePointers(), 2, start, n), viewB (b.getArrayOfWritePointers(), 2, start, n);
-        original->processBlock (viewA, midi);
-        restored.processBlock (viewB, midi);
-    }
+    original.process (a, 333);
+    restored.process (b, 333);
 
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()), 0);

@@ -192,10 +192,11 @@ TEST_F (ControlsFixture, BandPanelLooksLikeAHardwareStrip)
     const auto panelImage = render (panel);
     EXPECT_GT (panelImage.getPixelAt (10 + 44, 32 + 12 + 37).getPerceivedBrightness(), 0.4f);
 
-    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile ("band-panel.png");
+    // For a human to look at: the strip on the plate, in the temporary folder.
+    const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ostra-band-panel.png");
+    out.deleteFile();
     juce::FileOutputStream stream (out);
-    stream.setPosition (0);
-    stream.truncate();
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (strip, stream));
+    std::printf ("band panel picture: %s\n", out.getFullPathName().toRawUTF8());
 }
 } // namespace ostra::test

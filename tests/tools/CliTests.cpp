@@ -76,19 +76,16 @@ namespace
             ProcessorHarness h (sampleRate, blockSize);
             FixedTempoPlayHead playHead (bpm);
             h.processor.setPlayHead (&playHead);
-            juce::MidiBuffer midi;
-
-            for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-            {
-                if (beforeBlock)
-                    beforeBlock (h, start);
-
-                const auto n = std::min (blockSize, buffer.getNumSamples() - start);
-                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, n);
-                h.processor.processBlock (view, midi);
-                h.processor.liveFeed.discardFrames();
-            }
-
+            h.process (
+                buffer,
+                blockSize,
+                [&] (int start, int)
+                {
+                    if (beforeBlock)
+                        beforeBlock (h, start);
+                },
+                [&] (int, int)
+                { h.processor.liveFeed.discardFrames(); });
             h.processor.setPlayHead (nullptr);
             return buffer;
         }

@@ -3,7 +3,7 @@
 //
 //     artwork-generator OUTPUT_FOLDER
 
-#include "Artwork.h"
+#include "ArtworkPainter.h"
 
 #include <juce_graphics/juce_graphics.h>
 

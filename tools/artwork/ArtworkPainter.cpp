@@ -1,4 +1,4 @@
-#include "Artwork.h"
+#include "ArtworkPainter.h"
 
 #include <cmath>
 #include <cstdint>

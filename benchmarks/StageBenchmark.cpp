@@ -1,0 +1,110 @@
+#include "dsp/MotionEngine.h"
+#include "support/ProcessorHarness.h"
+
+#include <benchmark/benchmark.h>
+
+// Each stage of the audio path alone, as the engine runs it: 512 samples in chunks of 64, with the
+// native lanes (SSE2 on x86-64) and the portable ones (what other targets run).
+
+namespace
+{
+using namespace ostra;
+constexpr int blockSize = 512;
+constexpr int chunk = MotionEngine::chunkSize;
+using Bands = std::array<std::array<float, numBands>, chunk>;
+
+void reportPerSample (benchmark::State& state)
+{
+    state.counters["ns_per_sample"] = benchmark::Counter (blockSize * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <typename Lanes>
+void splitter (benchmark::State& state)
+{
+    BandSplitter stage;
+    stage.prepare (test::specAt (48000.0), { 170.0f, 900.0f, 5000.0f });
+    const auto input = test::makeNoise (blockSize);
+    Bands left, right;
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < blockSize; start += chunk)
+            stage.process<Lanes> (input.getReadPointer (0, start), input.getReadPointer (1, start), chunk, left.data(), right.data());
+
+        benchmark::DoNotOptimize (left.data());
+    }
+
+    reportPerSample (state);
+}
+
+template <typename Lanes>
+void lfoBank (benchmark::State& state)
+{
+    MotionLfo stage;
+    stage.prepare (test::specAt (48000.0));
+    std::array<std::atomic<float>, numBands> offsets {};
+    MotionLfo::Settings settings;
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        settings.rates[b] = 0.5 + (double) b;
+        settings.shapes[b] = (int) b; // four different shapes
+        settings.phaseOffsets[b] = &offsets[b];
+    }
+
+    Bands values;
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < blockSize; start += chunk)
+            stage.process<Lanes> (settings, chunk, values.data());
+
+        benchmark::DoNotOptimize (values.data());
+    }
+
+    reportPerSample (state);
+}
+
+template <typename Lanes>
+void panStage (benchmark::State& state)
+{
+    BandPanStage stage;
+    stage.prepare (test::specAt (48000.0));
+    BandPanStage::Settings settings;
+    settings.pans = { -0.2f, 0.3f, 0.0f, 0.5f };
+    settings.depths = { 0.8f, 0.8f, 0.8f, 0.8f };
+    settings.widths = { 0.6f, 1.4f, 1.0f, 1.8f };
+    settings.active = { true, true, true, true };
+    Bands lfo, left, right;
+    const auto noise = test::makeNoise (chunk * numBands);
+
+    for (size_t i = 0; i < (size_t) chunk; ++i)
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            lfo[i][b] = noise.getSample (0, (int) (i * 4 + b));
+            left[i][b] = noise.getSample (1, (int) (i * 4 + b));
+            right[i][b] = -left[i][b];
+        }
+
+    std::array<std::array<float, 2>, chunk> wet;
+
+    for (auto _ : state)
+    {
+        stage.reset();
+
+        for (int start = 0; start < blockSize; start += chunk)
+            stage.process<Lanes> (settings, chunk, lfo.data(), left.data(), right.data(), wet.data());
+
+        benchmark::DoNotOptimize (wet.data());
+    }
+
+    reportPerSample (state);
+}
+} // namespace
+
+BENCHMARK_TEMPLATE (splitter, lanes::NativeLanes);
+BENCHMARK_TEMPLATE (splitter, lanes::Portable);
+BENCHMARK_TEMPLATE (lfoBank, lanes::NativeLanes);
+BENCHMARK_TEMPLATE (lfoBank, lanes::Portable);
+BENCHMARK_TEMPLATE (panStage, lanes::NativeLanes);
+BENCHMARK_TEMPLATE (panStage, lanes::Portable);
