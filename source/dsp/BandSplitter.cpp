@@ -57,6 +57,27 @@ forcedinline const BandSplitter::Cutoffs& BandSplitter::nextCoefficients() noexc
     return coefficients;
 }
 
+namespace
+{
+    /** Clears the channel (lane) of each crossover whose stages went NaN or infinite. Out of line:
+        it runs only after bad input, and inlined it would keep the stages from their registers. */
+    template <typename Lanes>
+    [[gnu::noinline]] void clearNonFiniteLanes (std::array<std::array<typename Lanes::Float4, 4>, numCrossovers>& stages) noexcept
+    {
+        for (auto& crossover : stages)
+        {
+            for (const auto& stage : crossover)
+            {
+                const auto bad = Lanes::nonFinite (stage);
+
+                if (Lanes::any (bad))
+                    for (auto& s : crossover)
+                        s = Lanes::clear (s, bad);
+            }
+        }
+    }
+} // namespace
+
 template <typename Lanes>
 void BandSplitter::process (const float* left, const float* right, int n, BandSamples* bandsLeft, BandSamples* bandsRight) noexcept
 {
@@ -65,7 +86,7 @@ void BandSplitter::process (const float* left, const float* right, int n, BandSa
     // [crossover][stage], each holding (left, right, 0, 0).
     std::array<std::array<Float4, 4>, numCrossovers> stages;
 
-    for (size_t k = 0; k < stages.size(); ++k)
+    for (size_t k = 0; k < numCrossovers; ++k)
         for (size_t s = 0; s < 4; ++s)
             stages[k][s] = Lanes::set (filters[0][k].stages[s], filters[1][k].stages[s], 0.0f, 0.0f);
 
@@ -75,7 +96,7 @@ void BandSplitter::process (const float* left, const float* right, int n, BandSa
         auto rest = Lanes::set (left[i], right[i], 0.0f, 0.0f);
         Float4 split[numBands];
 
-        for (size_t k = 0; k < stages.size(); ++k)
+        for (size_t k = 0; k < numCrossovers; ++k)
         {
             split[k] = CrossoverLowpass::runStages (rest, Lanes::splat (g[k]), stages[k]);
             rest = rest - split[k];
@@ -83,22 +104,9 @@ void BandSplitter::process (const float* left, const float* right, int n, BandSa
 
         split[numCrossovers] = rest;
 
-        // Any non-finite stage makes the top band non-finite too, so one test per sample finds
-        // it; the channel (lane) of each crossover that went bad is cleared.
-        if (Lanes::any (Lanes::nonFinite (rest)))
-        {
-            for (auto& crossover : stages)
-            {
-                for (const auto& stage : crossover)
-                {
-                    const auto bad = Lanes::nonFinite (stage);
-
-                    if (Lanes::any (bad))
-                        for (auto& s : crossover)
-                            s = Lanes::clear (s, bad);
-                }
-            }
-        }
+        // Any non-finite stage makes the top band non-finite too, so one test per sample finds it.
+        if (Lanes::any (Lanes::nonFinite (rest))) [[unlikely]]
+            clearNonFiniteLanes<Lanes> (stages);
 
         Float4 bandLeft, bandRight;
         Lanes::pairsToChannels (split, bandLeft, bandRight);
@@ -106,12 +114,14 @@ void BandSplitter::process (const float* left, const float* right, int n, BandSa
         Lanes::store (bandsRight[i].data(), bandRight);
     }
 
-    for (size_t k = 0; k < stages.size(); ++k)
+    for (size_t k = 0; k < numCrossovers; ++k)
     {
         for (size_t s = 0; s < 4; ++s)
         {
-            filters[0][k].stages[s] = Lanes::lane (stages[k][s], 0);
-            filters[1][k].stages[s] = Lanes::lane (stages[k][s], 1);
+            std::array<float, 4> lanes;
+            Lanes::store (lanes.data(), stages[k][s]);
+            filters[0][k].stages[s] = lanes[0];
+            filters[1][k].stages[s] = lanes[1];
         }
     }
 }

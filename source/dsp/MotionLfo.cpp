@@ -135,16 +135,19 @@ void MotionLfo::process (const Settings& settings, int n, BandSamples* values) n
 
     for (int i = 0; i < n; ++i)
     {
-        // offset / 360 in double, divided again only when the offset moved: the same value, cheaper.
-        for (size_t b = 0; b < numBands; ++b)
-        {
-            const auto degrees = offsetSources[b]->load (std::memory_order_relaxed);
+        // offset / 360 in double, divided again only when an offset moved: the same value, cheaper.
+        const std::array<float, numBands> degrees { offsetSources[0]->load (std::memory_order_relaxed),
+                                                    offsetSources[1]->load (std::memory_order_relaxed),
+                                                    offsetSources[2]->load (std::memory_order_relaxed),
+                                                    offsetSources[3]->load (std::memory_order_relaxed) };
 
-            if (degrees != offsetsSeen[b])
-            {
-                offsetsSeen[b] = degrees;
-                turns[b] = (double) degrees / 360.0;
-            }
+        if (degrees != offsetsSeen) [[unlikely]]
+        {
+            for (size_t b = 0; b < numBands; ++b)
+                if (degrees[b] != offsetsSeen[b])
+                    turns[b] = (double) degrees[b] / 360.0;
+
+            offsetsSeen = degrees;
         }
 
         const auto offsetLow = Lanes::load (turns.data());
