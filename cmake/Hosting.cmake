@@ -33,3 +33,13 @@ if (OSTRA_ARDOUR_LUA)
                       "$<TARGET_FILE_DIR:OstraTolvane_VST3>/../.." "$<TARGET_FILE_DIR:OstraTolvane_LV2>" "$<TARGET_FILE:ostra>")
     set_tests_properties ("Hosts.Ardour" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
+
+# The audio editor most Linux users have: Audacity 3.2, driven through its scripting pipe
+# (tests/e2e/audacity.py), applies the LV2 to a file and exports it.
+find_program (OSTRA_AUDACITY audacity)
+if (OSTRA_AUDACITY)
+    add_test (NAME "Hosts.Audacity"
+              COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tests/e2e/audacity.py"
+                      "$<TARGET_FILE_DIR:OstraTolvane_LV2>" "$<TARGET_FILE:ostra>")
+    set_tests_properties ("Hosts.Audacity" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endif()

@@ -32,6 +32,8 @@ juce_add_plugin (OstraTolvane
 file (GLOB_RECURSE OSTRA_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/source/*.cpp"
     "${PROJECT_SOURCE_DIR}/source/*.h")
+# source/formats/ holds what a single plug-in format's binary adds (below), not shared code.
+list (FILTER OSTRA_SOURCES EXCLUDE REGEX "/source/formats/")
 target_sources (OstraTolvane PRIVATE ${OSTRA_SOURCES})
 target_include_directories (OstraTolvane PUBLIC "${PROJECT_SOURCE_DIR}/source")
 
@@ -77,18 +79,32 @@ juce_add_binary_data (OstraArtwork
     SOURCES
         "${PROJECT_SOURCE_DIR}/resources/Pemba_knob.png"
         "${PROJECT_SOURCE_DIR}/resources/Lorvin_background_flat_v034.png")
-set_target_properties (OstraArtwork PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# Hidden: the pictures are the plug-in's own business, not symbols for a host to see.
+set_target_properties (OstraArtwork PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_link_libraries (OstraTolvane PRIVATE OstraArtwork)
 
-# After JUCE has written the LV2 bundle's TTL, give the choice parameters' scale points their
-# plain item indices (see tools/lv2/FixScalePoints.cpp).
+# The LV2 entry point: JUCE's descriptor, renamed, behind one of ours that hands JUCE the host's
+# options in the form it reads (source/formats/Lv2Entry.cpp). The binary exports its two entry
+# points only.
 if (TARGET OstraTolvane_LV2)
-    add_executable (lv2-fix-scale-points "${PROJECT_SOURCE_DIR}/tools/lv2/FixScalePoints.cpp")
-    set_target_properties (lv2-fix-scale-points PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
-    target_compile_options (lv2-fix-scale-points PRIVATE -Wall -Wextra -Werror)
-    add_dependencies (OstraTolvane_LV2 lv2-fix-scale-points)
+    target_sources (OstraTolvane_LV2 PRIVATE "${PROJECT_SOURCE_DIR}/source/formats/Lv2Entry.cpp")
+    target_compile_definitions (OstraTolvane_LV2 PRIVATE lv2_descriptor=juceLv2Descriptor)
+    set_source_files_properties ("${PROJECT_SOURCE_DIR}/source/formats/Lv2Entry.cpp" PROPERTIES COMPILE_OPTIONS "-Werror")
+    target_link_options (OstraTolvane_LV2 PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/source/formats/lv2.version")
+    set_property (TARGET OstraTolvane_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/source/formats/lv2.version")
+endif()
+
+# After JUCE has written the LV2 bundle's TTL: plain item indices for the scale points, floats for
+# the ranges, the plug-in's class and licence (see tools/lv2/FixTtl.cpp).
+if (TARGET OstraTolvane_LV2)
+    add_executable (lv2-fix-ttl "${PROJECT_SOURCE_DIR}/tools/lv2/FixTtl.cpp")
+    set_target_properties (lv2-fix-ttl PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+    target_compile_options (lv2-fix-ttl PRIVATE -Wall -Wextra -Werror)
+    add_dependencies (OstraTolvane_LV2 lv2-fix-ttl)
+    # A new fixer relinks the bundle, so that the TTL is written and finished again.
+    set_property (TARGET OstraTolvane_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:lv2-fix-ttl>")
     add_custom_command (TARGET OstraTolvane_LV2 POST_BUILD
-        COMMAND lv2-fix-scale-points "$<TARGET_FILE_DIR:OstraTolvane_LV2>/dsp.ttl"
+        COMMAND lv2-fix-ttl "$<TARGET_FILE_DIR:OstraTolvane_LV2>/dsp.ttl" "${OSTRA_LV2_URI}"
         VERBATIM)
 endif()
 

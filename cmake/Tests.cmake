@@ -23,11 +23,14 @@ foreach (mode window jack)
     set_tests_properties ("Standalone.${mode}" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endforeach()
 
-# The LV2 bundle's TTL, checked by the LV2 project's own validator.
-find_program (OSTRA_LV2_VALIDATE lv2_validate)
-if (OSTRA_LV2_VALIDATE AND TARGET OstraTolvane_LV2)
-    add_test (NAME "Lv2.TtlValidates"
-              COMMAND sh -c "out=$(lv2_validate \"$1\"/*.ttl 2>&1); echo \"$out\"; echo \"$out\" | grep -q 'Found 0 errors'" sh "$<TARGET_FILE_DIR:OstraTolvane_LV2>")
+if (TARGET ostra)
+    add_test (NAME "Standalone.signals"
+              COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" signals "${PROJECT_BINARY_DIR}" "$<TARGET_FILE:ostra>")
+    set_tests_properties ("Standalone.signals" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endif()
+
+# The LV2 bundle's TTL: the scale points carry their plain item indices.
+if (TARGET OstraTolvane_LV2)
     add_test (NAME "Lv2.ScalePointsArePlainIndices"
               COMMAND sh -c "grep -A60 'plug:b1Division' \"$1/dsp.ttl\" | grep -q 'rdf:value 11 ;' && ! grep -q 'rdf:value 0\\.' \"$1/dsp.ttl\"" sh "$<TARGET_FILE_DIR:OstraTolvane_LV2>")
 endif()

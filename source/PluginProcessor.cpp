@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "gui/PluginEditor.h"
+#include "params/ToggleParameter.h"
 #include "state/StateBlob.h"
 
 namespace ostra
@@ -30,7 +31,7 @@ namespace
         switch (spec.kind)
         {
             case ParameterKind::toggle:
-                return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, spec.name, defaultValue >= 0.5f);
+                return std::make_unique<ToggleParameter> (juce::ParameterID { id, 1 }, spec.name, defaultValue >= 0.5f);
             case ParameterKind::choice:
                 return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, spec.name, itemNames (spec), (int) defaultValue);
             case ParameterKind::continuous:
@@ -48,6 +49,9 @@ PluginProcessor::PluginProcessor()
     , apvts (*this, nullptr, "OstraState", createParameterLayout())
     , params (apvts)
 {
+    // The standalone app saves its state when it quits; a signal must not skip that.
+    if (wrapperType == wrapperType_Standalone)
+        quitOnSignals = std::make_unique<QuitOnSignals>();
 }
 
 PluginProcessor::~PluginProcessor() = default;
@@ -151,7 +155,8 @@ bool PluginProcessor::hasEditor() const { return true; }
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
 void PluginProcessor::setCurrentProgram (int) {}
-const juce::String PluginProcessor::getProgramName (int) { return {}; }
+// One program, and it has a name: hosts list it as a preset, and a nameless one shows as a blank item.
+const juce::String PluginProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -4,6 +4,7 @@
 #include "live/LiveFeed.h"
 #include "params/ParameterTable.h"
 #include "params/ParameterValues.h"
+#include "standalone/QuitOnSignals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -61,6 +62,7 @@ private:
     const ParameterValues params;
     MotionEngine engine;
     double currentSampleRate = 48000.0;
+    std::unique_ptr<QuitOnSignals> quitOnSignals; ///< in the standalone app only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -213,8 +213,10 @@ TEST (Lanes, EveryStageAndTheWholePathGiveThePortableBits)
         portable.process<Portable> (portableLeft.data(), portableRight.data(), n, settings, portableFeed);
         native.process<Sse2> (left.data(), right.data(), n, settings, nativeFeed);
 
-        ASSERT_EQ (std::memcmp (portableLeft.data(), left.data(), sizeof (float) * (size_t) n), 0) << "block " << block;
-        ASSERT_EQ (std::memcmp (portableRight.data(), right.data(), sizeof (float) * (size_t) n), 0) << "block " << block;
+        const auto sameSamples = [] (const std::vector<float>& a, const std::vector<float>& b)
+        { return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0); };
+        ASSERT_TRUE (sameSamples (portableLeft, left)) << "block " << block;
+        ASSERT_TRUE (sameSamples (portableRight, right)) << "block " << block;
 
         for (size_t b = 0; b < 4; ++b)
         {

@@ -168,7 +168,7 @@ TEST (Processor, GivesTheFixedAnswers)
     EXPECT_EQ (processor.getName(), "Ostra Tolvane");
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getProgramName (7), "");
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
@@ -181,7 +181,7 @@ TEST (Processor, GivesTheFixedAnswers)
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "x");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
 
     std::unique_ptr<juce::AudioProcessor> fromEntry (createPluginFilter());
     ASSERT_NE (dynamic_cast<PluginProcessor*> (fromEntry.get()), nullptr);

@@ -233,3 +233,46 @@ TEST (State, UnknownParamIsKeptOnTheNextSaveAndChangesNothing)
     EXPECT_EQ (unknown->getStringAttribute ("value"), "3");
 }
 } // namespace ostra::test
+
+namespace ostra::test
+{
+TEST (State, EveryParameterReadsBackWhatTheHostSawWhenTheStateWasSaved)
+{
+    // What a host (and pluginval) does: set parameters to arbitrary normalised values, save, set
+    // them to other values, restore, and expect each to report what it reported before.
+    std::mt19937 rng (8);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    PluginProcessor processor;
+
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (unit (rng));
+
+    std::vector<float> reported;
+    for (auto* parameter : processor.getParameters())
+        reported.push_back (parameter->getValue());
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (unit (rng));
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (auto* parameter : processor.getParameters())
+        EXPECT_FLOAT_EQ (parameter->getValue(), reported[(size_t) parameter->getParameterIndex()]) << parameter->getName (100);
+}
+
+TEST (State, SwitchesReportZeroOrOneWhateverTheHostSends)
+{
+    PluginProcessor processor;
+    auto* sync = processor.apvts.getParameter ("sync");
+
+    for (const auto& [sent, expected] : { std::pair { 0.723f, 1.0f }, { 0.5f, 1.0f }, { 0.49f, 0.0f }, { 0.0f, 0.0f }, { 1.0f, 1.0f } })
+    {
+        sync->setValueNotifyingHost (sent);
+        EXPECT_EQ (sync->getValue(), expected) << sent;
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("sync")->load(), expected) << sent;
+    }
+}
+} // namespace ostra::test

@@ -3,6 +3,9 @@
 
     standalone.py APP window OUT_DIR   start, show the editor, close through the window manager protocol
     standalone.py APP jack OUT_DIR     run audio through a JACK server with the dummy driver
+    standalone.py APP signals OUT_DIR OSTRA
+                                       switch LOW MONO off with the mouse, then end the app with
+                                       SIGTERM (and again with SIGHUP): the change must be saved
 """
 
 import os
@@ -16,6 +19,7 @@ import time
 import wave
 
 from Xlib import X, display, protocol
+from Xlib.ext import xtest
 
 APP_NAME = "Ostra Tolvane"
 
@@ -173,8 +177,88 @@ def jack_check(app_path, out_dir, env):
             jackd.kill()
 
 
+ACCENT = (0xFF, 0x8A, 0x2A)  # a lit switch
+
+
+def lit_switches(d, window):
+    """Centres of the lit switches in the window, top to bottom (SYNC and LOW MONO by default)."""
+    geometry = window.get_geometry()
+    image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+    data, stride = image.data, geometry.width * 4  # 24-bit depth: B, G, R, unused per pixel
+    rows = {}
+    for y in range(geometry.height):
+        xs = [x for x in range(0, geometry.width, 2)
+              if abs(data[y * stride + x * 4 + 2] - ACCENT[0]) < 8 and abs(data[y * stride + x * 4 + 1] - ACCENT[1]) < 8
+              and abs(data[y * stride + x * 4] - ACCENT[2]) < 8]
+        if len(xs) > 40:  # a button's face, not a line or a label
+            rows[y] = (min(xs), max(xs))
+    switches, current = [], []
+    for y in sorted(rows):
+        if current and y != current[-1] + 1:
+            switches.append(current)
+            current = []
+        current.append(y)
+    if current:
+        switches.append(current)
+    return [((rows[ys[0]][0] + rows[ys[0]][1]) // 2, (ys[0] + ys[-1]) // 2) for ys in switches if len(ys) > 10]
+
+
+def click(d, window, x, y):
+    origin = window.translate_coords(d.screen().root, 0, 0)
+    xtest.fake_input(d, X.MotionNotify, x=x - origin.x, y=y - origin.y)
+    xtest.fake_input(d, X.ButtonPress, 1)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()
+
+
+def saved_low_mono(settings, ostra):
+    """The LOW MONO value in the state the app saved in its settings file."""
+    with open(settings) as f:
+        text = f.read()
+    start = text.find('name="filterState" val="')
+    if start < 0:
+        fail("the app saved no state")
+    encoded = text[start + len('name="filterState" val="'):].split('"')[0]
+    # JUCE's own base-64 form: the byte count, a dot, then 6 bits per character, lowest bits first.
+    size, chars = encoded.split(".", 1)
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    bits = 0
+    for i, c in enumerate(chars):
+        bits |= alphabet.index(c) << (6 * i)
+    blob = bits.to_bytes((len(chars) * 6 + 7) // 8, "little")[:int(size)]
+    path = settings + ".state"
+    with open(path, "wb") as f:
+        f.write(blob)
+    xml = subprocess.run([ostra, "state", "show", path], capture_output=True, text=True, check=True).stdout
+    value = xml.split('id="lowMono"')[1].split('value="')[1].split('"')[0]
+    return float(value)
+
+
+def signal_check(app_path, ostra, env):
+    d = connect()
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        settings = write_settings(env["HOME"], jack=False)
+        app = start_app(app_path, env)
+        window = wait_for(lambda: find_window(d, APP_NAME), 30, "the window titled " + APP_NAME)
+        time.sleep(1.5)  # let the editor paint
+        switches = lit_switches(d, window)
+        if len(switches) != 2:
+            fail("found %d lit switches, expected SYNC and LOW MONO" % len(switches))
+        click(d, window, *switches[1])
+        wait_for(lambda: len(lit_switches(d, window)) == 1, 10, "LOW MONO to go off")
+        app.send_signal(sig)
+        try:
+            code = app.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            fail("the app did not end after %s" % sig.name)
+        if saved_low_mono(settings, ostra) != 0.0:
+            fail("after %s the saved state still has LOW MONO on: the change was lost" % sig.name)
+        print("%s: ended with status %d, LOW MONO off in the saved state" % (sig.name, code))
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[2] not in ("window", "jack"):
+    if len(sys.argv) not in (4, 5) or sys.argv[2] not in ("window", "jack", "signals") or (sys.argv[2] == "signals") != (len(sys.argv) == 5):
         print(__doc__)
         sys.exit(2)
 
@@ -184,6 +268,8 @@ def main():
     try:
         if mode == "window":
             window_check(app_path, out_dir, env)
+        elif mode == "signals":
+            signal_check(app_path, sys.argv[4], env)
         else:
             jack_check(app_path, out_dir, env)
     finally:

@@ -277,6 +277,37 @@ TEST_P (HostTest, OpensItsEditor)
     instance->editorBeingDeleted (editor.get());
 }
 
+// What a host reads back right after restoring a state. JUCE 7.0.5's VST3 host reads the restored
+// value at once; its LV2 host learns of it only from the plug-in's next block (LV2 plug-ins report
+// parameter changes in their output events, which only run() carries), and until then reads the
+// value it had set itself. pluginval, built on these hosts, reads back at once in its randomised
+// "Plugin state restoration" test (see tests/validators/pinned/pluginval_lv2_randomised.txt).
+TEST (Lv2Host, ReportsRestoredValuesAfterTheNextBlock)
+{
+    for (const auto& format : formats)
+    {
+        SCOPED_TRACE (format.name);
+        auto instance = format.load();
+        ASSERT_NE (instance, nullptr);
+        auto* mix = parameterAt (*instance, 3);
+        const juce::AudioBuffer<float> silence (2, 512);
+
+        mix->setValueNotifyingHost (0.25f);
+        render (*instance, silence);
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+
+        mix->setValueNotifyingHost (0.75f);
+        render (*instance, silence);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        const auto atOnce = mix->getValue();
+        render (*instance, silence);
+
+        EXPECT_NEAR (atOnce, juce::String (format.name) == "LV2" ? 0.75f : 0.25f, 1.0e-6f);
+        EXPECT_NEAR (mix->getValue(), 0.25f, 1.0e-6f);
+    }
+}
+
 /** Our state inside what an LV2 host saved: the wrapper stores it as one string property. */
 std::unique_ptr<juce::XmlElement> ourStateInsideLv2State (const juce::MemoryBlock& hostState)
 {
@@ -300,7 +331,7 @@ TEST (Lv2ScalePoints, PickingEachItemSetsThatItem)
     {
         int ourIndex;
         const char* id;
-        const juce::StringArray& items;
+        juce::StringArray items;
     };
 
     for (const auto& choice : { Choice { 30, "b3Shape", ostra::itemNames (ostra::params::shape) }, Choice { 31, "b3Division", ostra::itemNames (ostra::params::division) } })
