@@ -85,14 +85,29 @@ void CrossoverDisplay::timerCallback()
     repaint();
 }
 
-void CrossoverDisplay::paint (juce::Graphics& g)
+void CrossoverDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBeneath)
+{
+    backdrop = std::move (paintBeneath);
+    setOpaque (backdrop != nullptr);
+    layer = {};
+}
+
+CrossoverDisplay::Geometry CrossoverDisplay::geometry() const
+{
+    Geometry geo { scale(), {}, {} };
+    const auto plot = geo.axis.plot();
+
+    for (int k = 0; k < numCrossovers; ++k)
+        geo.crossovers[(size_t) k] = crossoverValue (k);
+
+    geo.edges = { plot.getX(), geo.axis.frequencyToX (geo.crossovers[0]), geo.axis.frequencyToX (geo.crossovers[1]), geo.axis.frequencyToX (geo.crossovers[2]), plot.getRight() };
+    return geo;
+}
+
+void CrossoverDisplay::paintPlate (juce::Graphics& g, const Geometry& geo) const
 {
     const auto bounds = getLocalBounds().toFloat();
-    const auto axis = scale();
-    const auto plot = axis.plot();
-    const auto regionTop = axis.regionTop();
-    const auto regionHeight = axis.regionHeight();
-    const auto regionMiddle = axis.regionMiddle();
+    const auto plot = geo.axis.plot();
 
     g.setColour (juce::Colour (0xff070b0a));
     g.fillRoundedRectangle (bounds, 3.0f);
@@ -104,7 +119,7 @@ void CrossoverDisplay::paint (juce::Graphics& g)
 
     for (const auto f : { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
     {
-        const auto x = axis.frequencyToX ((float) f);
+        const auto x = geo.axis.frequencyToX ((float) f);
         g.setColour (juce::Colour (0xff27302d));
         g.fillRect ((int) x, (int) plot.getY(), 1, (int) plot.getBottom() - (int) plot.getY());
 
@@ -112,39 +127,61 @@ void CrossoverDisplay::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xff78847e));
         g.drawText (label, (int) (x - 18.0f), (int) (plot.getBottom() - 10.0f), 36, 12, juce::Justification::centred, true);
     }
+}
 
-    // Bands with their markers.
-    const float edges[] = { plot.getX(), axis.frequencyToX (crossoverValue (0)), axis.frequencyToX (crossoverValue (1)), axis.frequencyToX (crossoverValue (2)), plot.getRight() };
+void CrossoverDisplay::paintTint (juce::Graphics& g, const Geometry& geo, size_t b) const
+{
+    const auto x0 = geo.edges[b];
+    const auto w = geo.edges[b + 1] - x0;
+    const auto cx = x0 + w / 2.0f;
+    const auto colour = bandColours[b];
+    const auto top = geo.axis.regionTop(), height = geo.axis.regionHeight();
 
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-    {
-        const auto x0 = edges[b];
-        const auto w = edges[b + 1] - x0;
-        const auto cx = x0 + w / 2.0f;
-        const auto colour = bandColours[b];
+    g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.24f), cx, top, colour.withAlpha (0.05f), cx, top + height, false));
+    g.fillRect (x0, top, w, height);
+}
 
-        g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.24f), cx, regionTop, colour.withAlpha (0.05f), cx, regionTop + regionHeight, false));
-        g.fillRect (x0, regionTop, w, regionHeight);
+juce::Rectangle<float> CrossoverDisplay::markerArea (const Geometry& geo, size_t b) const
+{
+    const auto x0 = geo.edges[b];
+    const auto w = geo.edges[b + 1] - x0;
+    const auto cx = x0 + w / 2.0f;
+    const auto level = juce::jlimit (0.0f, 1.0f, processor.liveFeed.bandLevel (b) * 2.6f);
+    const auto pan = processor.liveFeed.bandPosition (b);
+    const auto markerX = cx + 0.36f * w * pan;
+    const auto markerY = geo.axis.regionMiddle() - 0.33f * geo.axis.regionHeight() * level;
+    return { markerX - 4.0f, markerY - 4.0f, 8.0f, 8.0f };
+}
 
-        const auto level = juce::jlimit (0.0f, 1.0f, processor.liveFeed.bandLevel (b) * 2.6f);
-        const auto pan = processor.liveFeed.bandPosition (b);
-        const auto markerX = cx + 0.36f * w * pan;
-        const auto markerY = regionMiddle - 0.33f * regionHeight * level;
-        g.setColour (colour);
-        g.fillEllipse (markerX - 4.0f, markerY - 4.0f, 8.0f, 8.0f);
+void CrossoverDisplay::paintMarker (juce::Graphics& g, const juce::Rectangle<float>& area, size_t b) const
+{
+    g.setColour (bandColours[b]);
+    g.fillEllipse (area);
+}
 
-        g.setFont (juce::Font (10.0f, juce::Font::bold));
-        g.drawText ("BAND " + juce::String (b + 1), juce::Rectangle<float> (x0, regionTop, w, regionHeight).toNearestInt(), juce::Justification::centredTop, true);
-    }
+juce::Rectangle<int> CrossoverDisplay::labelBox (const Geometry& geo, size_t b) const
+{
+    return juce::Rectangle<float> (geo.edges[b], geo.axis.regionTop(), geo.edges[b + 1] - geo.edges[b], geo.axis.regionHeight()).toNearestInt();
+}
 
+void CrossoverDisplay::paintLabel (juce::Graphics& g, const Geometry& geo, size_t b) const
+{
+    g.setColour (bandColours[b]);
+    g.setFont (juce::Font (10.0f, juce::Font::bold));
+    g.drawText ("BAND " + juce::String (b + 1), labelBox (geo, b), juce::Justification::centredTop, true);
+}
+
+void CrossoverDisplay::paintTrace (juce::Graphics& g, const Geometry& geo) const
+{
     // Live trace: one point per pixel column.
+    const auto plot = geo.axis.plot();
     const auto sampleRate = (float) processor.liveFeed.sampleRate();
     juce::Path trace;
 
     for (int k = 0; k <= (int) plot.getWidth(); ++k)
     {
         const auto x = plot.getX() + (float) k;
-        const auto y = axis.magnitudeToY (analyser.magnitudeAt (axis.xToFrequency (x), sampleRate));
+        const auto y = geo.axis.magnitudeToY (analyser.magnitudeAt (geo.axis.xToFrequency (x), sampleRate));
 
         if (k == 0)
             trace.startNewSubPath (plot.getX(), y);
@@ -154,15 +191,24 @@ void CrossoverDisplay::paint (juce::Graphics& g)
 
     g.setColour (lightTextColour.withAlpha (0.8f));
     g.strokePath (trace, juce::PathStrokeType (1.4f));
+}
 
+void CrossoverDisplay::paintTitle (juce::Graphics& g) const
+{
+    g.setColour (lightTextColour.withAlpha (0.8f));
     g.setFont (juce::Font (9.0f));
     g.drawText ("LIVE OUTPUT / dBFS", getWidth() - 180, 4, 160, 12, juce::Justification::right, true);
+}
 
-    // Crossovers.
-    for (int k = 0; k < numCrossovers; ++k)
+void CrossoverDisplay::paintCrossovers (juce::Graphics& g, const Geometry& geo) const
+{
+    const auto plot = geo.axis.plot();
+    g.setFont (juce::Font (9.0f));
+
+    for (size_t k = 0; k < (size_t) numCrossovers; ++k)
     {
-        const auto f = crossoverValue (k);
-        const auto x = axis.frequencyToX (f);
+        const auto f = geo.crossovers[k];
+        const auto x = geo.axis.frequencyToX (f);
         g.setColour (accentColour);
         g.drawLine (x, plot.getY(), x, plot.getBottom(), 2.0f);
 
@@ -173,5 +219,113 @@ void CrossoverDisplay::paint (juce::Graphics& g)
         const auto label = f < 1000.0f ? juce::String ((int) f) + " Hz" : juce::String (f / 1000.0f, 2) + "k Hz";
         g.drawText (label, (int) (x - 44.0f), (int) (plot.getY() + 26.0f), 88, 16, juce::Justification::centred, true);
     }
+}
+
+void CrossoverDisplay::paintWithoutLayer (juce::Graphics& g)
+{
+    const auto geo = geometry();
+
+    if (backdrop)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (-getPosition());
+        backdrop (g);
+    }
+
+    paintPlate (g, geo);
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        paintTint (g, geo, b);
+        paintMarker (g, markerArea (geo, b), b);
+        paintLabel (g, geo, b);
+    }
+
+    paintTrace (g, geo);
+    paintTitle (g);
+    paintCrossovers (g, geo);
+}
+
+bool CrossoverDisplay::markersClearOfLaterLayers (const Geometry& geo, const std::array<juce::Rectangle<float>, numBands>& markers) const
+{
+    // The layer holds each band's tint and label; a marker is drawn between its own band's tint
+    // and label, so it must not touch its own label or any later band's tint or label. (One pixel
+    // more on each side for the antialiased edge; a label is at most a line of text at the top.)
+    for (size_t b = 0; b < markers.size(); ++b)
+    {
+        const auto marker = markers[b].expanded (1.0f);
+
+        for (size_t k = b; k < markers.size(); ++k)
+        {
+            const auto box = labelBox (geo, k);
+
+            if (box.getWidth() > 0 && box.getHeight() > 0 && marker.intersects (box.withHeight (12).expanded (1).toFloat()))
+                return false;
+
+            const auto w = geo.edges[k + 1] - geo.edges[k];
+
+            if (k > b && w > 0.0f && marker.intersects (juce::Rectangle<float> (geo.edges[k], geo.axis.regionTop(), w, geo.axis.regionHeight())))
+                return false;
+        }
+    }
+
+    return true;
+}
+
+void CrossoverDisplay::paint (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    const LayerKey key { getBoundsInParent(), getParentComponent() != nullptr ? getParentComponent()->getLocalBounds() : juce::Rectangle<int>(), geo.crossovers };
+
+    std::array<juce::Rectangle<float>, numBands> markers;
+    for (size_t b = 0; b < markers.size(); ++b)
+        markers[b] = markerArea (geo, b);
+
+    if (! markersClearOfLaterLayers (geo, markers))
+    {
+        paintWithoutLayer (g);
+        return;
+    }
+
+    // What does not move between ticks, drawn once for each size and crossover setting: what
+    // lies beneath, the plate and grid, the band tints and labels, the title. It is drawn where
+    // the display lies in its parent, as the parent's own paint would draw it: antialiased edges
+    // come out a little differently at other places.
+    const auto area = getBoundsInParent();
+
+    if (! layer.isValid() || ! (key == layerKey))
+    {
+        // Over a backdrop every pixel is opaque: without an alpha channel the layer is copied, not
+        // blended, onto the frame, and drawing into it gives the same colours.
+        layer = juce::Image (backdrop ? juce::Image::RGB : juce::Image::ARGB, area.getRight(), area.getBottom(), true);
+        juce::Graphics lg (layer);
+        lg.reduceClipRegion (area);
+
+        if (backdrop)
+            backdrop (lg);
+
+        lg.setOrigin (area.getPosition());
+        paintPlate (lg, geo);
+
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            paintTint (lg, geo, b);
+            paintLabel (lg, geo, b);
+        }
+
+        paintTitle (lg);
+        layerKey = key;
+    }
+
+    g.drawImage (layer, 0, 0, area.getWidth(), area.getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    ++layeredFrames;
+
+    for (size_t b = 0; b < markers.size(); ++b)
+        paintMarker (g, markers[b], b);
+
+    // The title lies above the trace's highest point (0 dBFS, 36 pixels below the plot top)
+    // whatever the size, so drawing it before the trace changes no pixel.
+    paintTrace (g, geo);
+    paintCrossovers (g, geo);
 }
 } // namespace ostra

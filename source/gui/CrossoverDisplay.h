@@ -3,7 +3,11 @@
 #include "DisplayScale.h"
 #include "SpectrumAnalyser.h"
 
+#include "../params/ParameterTable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace ostra
 {
@@ -34,15 +38,58 @@ public:
 
     const SpectrumAnalyser& spectrum() const noexcept { return analyser; }
 
+    /** Who paints what lies beneath the display: its parent's own plate, in the parent's
+        coordinates. With one, the display paints all its pixels and is opaque, so a repaint of it
+        leaves the parent alone. */
+    void setBackdrop (std::function<void (juce::Graphics&)> paintBeneath);
+
+    /** Paints everything afresh, in the order the layer stands for; the layered paint must give
+        these very pixels. */
+    void paintWithoutLayer (juce::Graphics& g);
+
+    /** How many paints drew from the layer rather than afresh. */
+    int framesFromLayer() const noexcept { return layeredFrames; }
+
     /** A press within this distance of a crossover line grabs it. */
     static constexpr float grabDistance = 24.0f;
 
 private:
+    struct Geometry
+    {
+        DisplayScale axis;
+        std::array<float, numCrossovers> crossovers;
+        std::array<float, numBands + 1> edges; ///< x of the band borders, plot left to plot right
+    };
+
+    /** What the layer was drawn for. */
+    struct LayerKey
+    {
+        juce::Rectangle<int> bounds, parentBounds;
+        std::array<float, numCrossovers> crossovers {};
+
+        bool operator== (const LayerKey&) const = default;
+    };
+
     float crossoverValue (int index) const;
+    Geometry geometry() const;
+    void paintPlate (juce::Graphics& g, const Geometry& geo) const;
+    void paintTint (juce::Graphics& g, const Geometry& geo, size_t band) const;
+    juce::Rectangle<float> markerArea (const Geometry& geo, size_t band) const;
+    void paintMarker (juce::Graphics& g, const juce::Rectangle<float>& area, size_t band) const;
+    juce::Rectangle<int> labelBox (const Geometry& geo, size_t band) const;
+    void paintLabel (juce::Graphics& g, const Geometry& geo, size_t band) const;
+    void paintTrace (juce::Graphics& g, const Geometry& geo) const;
+    void paintTitle (juce::Graphics& g) const;
+    void paintCrossovers (juce::Graphics& g, const Geometry& geo) const;
+    bool markersClearOfLaterLayers (const Geometry& geo, const std::array<juce::Rectangle<float>, numBands>& markers) const;
 
     PluginProcessor& processor;
     int dragIndex = -1;
     SpectrumAnalyser analyser;
+    std::function<void (juce::Graphics&)> backdrop;
+    juce::Image layer;
+    LayerKey layerKey;
+    int layeredFrames = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrossoverDisplay)
 };

@@ -45,6 +45,10 @@ PluginEditor::PluginEditor (PluginProcessor& p, const Artwork& artwork)
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (crossoverDisplay);
 
+    // The display draws the plate beneath itself, so its repaints leave the editor alone.
+    crossoverDisplay.setBackdrop ([this] (juce::Graphics& g)
+                                  { paintBackdrop (g); });
+
     for (int i = 0; i < numBands; ++i)
     {
         bandPanels[(size_t) i] = std::make_unique<BandPanel> (p.apvts, i, lookAndFeel);
@@ -97,7 +101,31 @@ void PluginEditor::drawEngravedText (juce::Graphics& g, const juce::String& text
     g.drawText (text, x, y, w, h, juce::Justification::left, true);
 }
 
+const juce::Image& PluginEditor::plate()
+{
+    if (plateImage.getWidth() != getWidth() || plateImage.getHeight() != getHeight())
+    {
+        // Opaque everywhere (it starts with a flat fill): without an alpha channel it is copied
+        // rather than blended, and drawing into it gives the same colours.
+        plateImage = juce::Image (juce::Image::RGB, std::max (getWidth(), 1), std::max (getHeight(), 1), true);
+        juce::Graphics g (plateImage);
+        paintPlate (g);
+    }
+
+    return plateImage;
+}
+
 void PluginEditor::paint (juce::Graphics& g)
+{
+    g.drawImageAt (plate(), 0, 0);
+}
+
+void PluginEditor::paintBackdrop (juce::Graphics& g)
+{
+    g.drawImageAt (plate(), 0, 0);
+}
+
+void PluginEditor::paintPlate (juce::Graphics& g) const
 {
     g.fillAll (juce::Colour (0xff424743));
 

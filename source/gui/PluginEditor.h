@@ -28,6 +28,9 @@ public:
     /** Repaints the header strip. */
     void timerCallback() override;
 
+    /** Paints the editor's own plate (everything but its children): what lies beneath them. */
+    void paintBackdrop (juce::Graphics& g);
+
     /** The ten lines of the credits box. */
     static juce::String creditsText();
 
@@ -41,10 +44,15 @@ public:
     juce::ToggleButton lowMonoButton { params::lowMono.caption };
 
 private:
+    /** The plate (background picture, border, engraved texts, footer, screws) at the current
+        size, drawn once per size: nothing on it moves. */
+    const juce::Image& plate();
+    void paintPlate (juce::Graphics& g) const;
     void drawEngravedText (juce::Graphics& g, const juce::String& text, int x, int y, int w, int h, float size) const;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> lowMonoAttachment;
+    juce::Image plateImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -307,3 +307,78 @@ TEST (Editor, ProcessorCreatesItsEditor)
     h.processor.editorBeingDeleted (editor.get());
 }
 } // namespace ostra::test
+
+namespace ostra::test
+{
+TEST (EditorFrames, DrawingFromTheLayerGivesThePixelsOfDrawingAfresh)
+{
+    // The display keeps what does not move in a layer; every frame drawn from it must equal the
+    // frame drawn afresh, whatever the size, the crossovers (crossed and crowded too), the band
+    // levels and positions (markers near labels and neighbours too) and the spectrum.
+    std::mt19937 rng (17);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    int fromLayer = 0, frames = 0;
+
+    for (const auto& size : { juce::Point<int> (1280, 900), juce::Point<int> (640, 450), juce::Point<int> (1000, 720) })
+    {
+        ProcessorHarness h;
+        PluginEditor editor (h.processor);
+        editor.setSize (size.x, size.y);
+        auto& display = editor.crossoverDisplay;
+        const auto area = display.getBounds();
+
+        for (int round = 0; round < 12; ++round)
+        {
+            SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y) + ", round " + juce::String (round));
+            h.set ("xover1", 50.0f + 750.0f * unit (rng));
+            h.set ("xover2", round % 3 == 0 ? h.get ("xover1") + 5.0f : 250.0f + 4750.0f * unit (rng));
+            h.set ("xover3", 1200.0f + 14800.0f * unit (rng));
+
+            auto audio = makeNoise (2048 + (int) (4096.0f * unit (rng)), unit (rng));
+            h.process (audio);
+            h.processor.liveFeed.publishLevels ({ unit (rng), unit (rng), 0.5, round % 2 == 0 ? 1.0 : 0.0 }, 1);
+            h.processor.liveFeed.publishPositions ({ 2.0f * unit (rng) - 1.0f, 1.0f, -1.0f, 2.0f * unit (rng) - 1.0f });
+            display.timerCallback();
+
+            juce::Image layered (juce::Image::ARGB, size.x, size.y, true), afresh (juce::Image::ARGB, size.x, size.y, true);
+            const auto before = display.framesFromLayer();
+
+            for (auto* image : { &layered, &afresh })
+            {
+                juce::Graphics g (*image);
+                g.setOrigin (area.getPosition());
+                g.reduceClipRegion (display.getLocalBounds());
+
+                if (image == &layered)
+                    display.paint (g);
+                else
+                    display.paintWithoutLayer (g);
+            }
+
+            fromLayer += display.framesFromLayer() - before;
+            ++frames;
+            int differing = 0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    differing += layered.getPixelAt (x, y) != afresh.getPixelAt (x, y) ? 1 : 0;
+
+            ASSERT_EQ (differing, 0);
+        }
+    }
+
+    // Both ways were compared (these settings crowd the markers on purpose)...
+    EXPECT_GT (fromLayer, 0);
+    EXPECT_LT (fromLayer, frames);
+
+    // ...and in ordinary use the frames come from the layer.
+    ProcessorHarness h;
+    PluginEditor editor (h.processor);
+    auto audio = makeNoise (48000);
+    h.process (audio);
+    editor.crossoverDisplay.timerCallback();
+    const auto before = editor.crossoverDisplay.framesFromLayer();
+    render (editor);
+    EXPECT_EQ (editor.crossoverDisplay.framesFromLayer(), before + 1);
+}
+} // namespace ostra::test
