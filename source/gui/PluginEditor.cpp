@@ -45,7 +45,9 @@ PluginEditor::PluginEditor (PluginProcessor& p, const Artwork& artwork)
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (crossoverDisplay);
 
-    // The display draws the plate beneath itself, so its repaints leave the editor alone.
+    // The plate covers the editor, so nothing beneath it need be painted; the display draws the
+    // plate beneath itself, so its repaints leave the editor alone.
+    setOpaque (true);
     crossoverDisplay.setBackdrop ([this] (juce::Graphics& g)
                                   { paintBackdrop (g); });
 
