@@ -10,6 +10,13 @@ if (TARGET ostra_cli)
     file (GLOB OSTRA_CLI_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/tools/*.cpp")
     target_sources (OstraTests PRIVATE ${OSTRA_CLI_TEST_SOURCES})
     target_link_libraries (OstraTests PRIVATE ostra_cli ostra_artwork)
+    # The interruption test runs the real program: signals end a process.
+    target_compile_definitions (OstraTests PRIVATE OSTRA_CLI_PATH="$<TARGET_FILE:ostra>")
+    add_dependencies (OstraTests ostra)
+    # GCC bug 105329, as in cmake/Tools.cmake: string concatenation at -O3 warns falsely.
+    if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_source_files_properties (${OSTRA_CLI_TEST_SOURCES} PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+    endif()
 endif()
 
 # Each test runs as its own process: a crash names the test, and tests cannot leak state into each other.

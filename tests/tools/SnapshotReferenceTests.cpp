@@ -80,8 +80,10 @@ TEST (SnapshotReference, EditorPicturesMatchTheRecordedOnesPixelForPixel)
     {
         SCOPED_TRACE (picture.name);
         const auto shot = folder.getChildFile (juce::String (picture.name) + ".png");
-        juce::StringArray args { "snapshot", shot.getFullPathName() };
-        args.addArray (picture.options);
+        std::vector<std::string> args { "snapshot", shot.getFullPathName().toStdString() };
+        for (const auto& option : picture.options)
+            args.push_back (option.toStdString());
+
         std::ostringstream out, err;
         ASSERT_EQ (cli::run (args, out, err), 0) << err.str();
 

@@ -1,53 +1,158 @@
 #include "Cli.h"
 
+#include <juce_core/juce_core.h>
+
+#include <map>
+
 namespace ostra::cli
 {
 namespace
 {
-    const char* usage = "usage: ostra render --in IN --out OUT [--set ID=VALUE]... [--state FILE] [--bpm X] [--block N]\n"
-                        "                    [--at SAMPLE:ID=VALUE]... [--levels FILE.csv] [--bits 16|24|32]\n"
-                        "       ostra params [--json]\n"
-                        "       ostra state show FILE\n"
-                        "       ostra state save OUT [--set ID=VALUE]...\n"
-                        "       ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--audio IN]\n";
+    struct Command
+    {
+        int (*run) (const Invocation&);
+        const char* usage;
+    };
+
+    const std::map<std::string, Command>& commands()
+    {
+        static const std::map<std::string, Command> list {
+            { "render",
+              { renderCommand,
+                "usage: ostra render --in IN --out OUT [options]\n"
+                "       ostra render --in IN... --out-dir DIR [--format EXT] [--jobs N] [options]\n"
+                "\n"
+                "Runs the plug-in's audio path over audio files, exactly as a host would.\n"
+                "\n"
+                "  --in IN...          input file(s): WAV, RF64, W64, AIFF, AIFF-C, CAF, FLAC, Ogg Vorbis,\n"
+                "                      Opus or MP3, mono (fed to both inputs) or stereo\n"
+                "  --out OUT           output file; its extension picks the format: .wav, .aif, .caf\n"
+                "                      (32-bit float), .flac (24-bit), .ogg (Vorbis) or .opus\n"
+                "  --out-dir DIR       for several inputs: each is written to DIR (made if\n"
+                "                      missing) under its own name\n"
+                "  --format EXT        with --out-dir: write EXT files (wav, flac, ...) instead\n"
+                "  --jobs N            with --out-dir: files rendered at once (default: the cores)\n"
+                "  --set ID=VALUE      a parameter's plain value (xover1=800, b2Shape=\"Saw Up\", sync=off)\n"
+                "  --state FILE        a saved state (or the XML 'ostra state show' prints), applied first\n"
+                "  --at TIME:ID=VALUE  a change before the first block that starts at TIME: a sample,\n"
+                "                      seconds (12.5s) or minutes and seconds (1:02.5)\n"
+                "  --bpm X             the tempo the play head reports, 0 to 1000 (default: none, 120)\n"
+                "  --block N           block size, 1 to 65536 (default 512)\n"
+                "  --bits 16|24|32     integer sample depth for .wav, .aif, .caf (32: float); 16|24 for .flac\n"
+                "  --levels FILE.csv   band levels and positions, one row per block\n"
+                "  --report            loudness (LUFS), true peak, correlation and mono loss, in and out\n"
+                "  --allow-truncated   render a file that holds fewer frames than its header promises\n"
+                "  --quiet             no progress and no summary\n"
+                "\n"
+                "An output is written under a hidden name and replaces the file only when complete; an\n"
+                "error or an interruption (Ctrl+C) leaves no trace, and nothing the render reads is ever\n"
+                "written over.\n" } },
+            { "analyze",
+              { analyzeCommand,
+                "usage: ostra analyze FILE [--json]\n"
+                "\n"
+                "Integrated loudness (LUFS) and true peak (dBTP) per EBU R 128, sample peak, stereo\n"
+                "correlation and the level lost when the file is folded to mono, (L+R)/2.\n" } },
+            { "params",
+              { paramsCommand,
+                "usage: ostra params [--json]\n"
+                "\n"
+                "The 43 parameters in host order: ID, name, kind, range, step, default, unit and items.\n" } },
+            { "state",
+              { stateCommand,
+                "usage: ostra state show FILE\n"
+                "       ostra state save OUT [--set ID=VALUE]...\n"
+                "\n"
+                "show prints the XML inside a saved state; save writes a state of the defaults with\n"
+                "changes, for the plug-in, the standalone app and 'ostra render --state'.\n" } },
+            { "snapshot",
+              { snapshotCommand,
+                "usage: ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--audio IN]\n"
+                "\n"
+                "Draws the editor into a PNG, after running up to a minute of IN through the processor\n"
+                "so that the spectrum and the band markers show real data.\n" } },
+        };
+
+        return list;
+    }
+
+    const char* overview = "usage: ostra COMMAND [options]\n"
+                           "\n"
+                           "  render     run the plug-in over audio files\n"
+                           "  analyze    loudness, true peak, correlation and mono loss of a file\n"
+                           "  params     the parameters, with their ranges and defaults\n"
+                           "  state      show or save a state\n"
+                           "  snapshot   draw the editor into a PNG\n"
+                           "\n"
+                           "ostra help COMMAND (or ostra COMMAND --help) tells more; ostra --version.\n";
+
+    bool asksForHelp (const std::vector<std::string>& args)
+    {
+        return std::find (args.begin(), args.end(), "--help") != args.end() || std::find (args.begin(), args.end(), "-h") != args.end();
+    }
 } // namespace
 
-int run (const juce::StringArray& args, std::ostream& out, std::ostream& err)
+int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal)
 {
+    const auto name = args.empty() ? std::string() : args[0];
+    std::string hint = "ostra help";
+
     try
     {
-        const auto command = args[0];
-
-        if (command == "render")
-            return renderCommand (args, out, err);
-
-        if (command == "params")
-            return paramsCommand (args, out);
-
-        if (command == "state")
-            return stateCommand (args, out);
-
-        if (command == "snapshot")
-            return snapshotCommand (args, out);
-
-        if (command == "--help" || command == "-h" || command == "help")
+        if (name.empty() || name == "--help" || name == "-h" || name == "help")
         {
-            out << usage;
+            if (name == "help" && args.size() > 1)
+            {
+                const auto found = commands().find (args[1]);
+
+                if (found == commands().end())
+                    throw Error ("no command \"" + args[1] + "\"", 2);
+
+                out << found->second.usage;
+                return 0;
+            }
+
+            if (name.empty())
+            {
+                err << overview;
+                return 2;
+            }
+
+            out << overview;
             return 0;
         }
 
-        err << (command.isEmpty() ? juce::String ("no command given") : "unknown command \"" + command + "\"") << "\n"
-            << usage;
-        return 2;
+        if (name == "--version" || name == "-V")
+        {
+            out << "ostra " << OSTRA_VERSION_STRING << " (Ostra Tolvane)\n";
+            return 0;
+        }
+
+        const auto found = commands().find (name);
+
+        if (found == commands().end())
+            throw Error ("unknown command \"" + name + "\"", 2);
+
+        hint = "ostra help " + name;
+
+        if (asksForHelp (args))
+        {
+            out << found->second.usage;
+            return 0;
+        }
+
+        return found->second.run ({ args, out, err, isTerminal });
     }
     catch (const Error& e)
     {
-        err << "ostra: " << e.what() << "\n";
+        err << "ostra: " << e.what() << "\n"
+            << "Try '" << hint << "' for more.\n";
         return e.status;
     }
     catch (const std::exception& e)
     {
-        err << "ostra: " << e.what() << "\n";
+        err << "ostra: " << e.what() << "\n"
+            << "Try '" << hint << "' for more.\n";
         return 1;
     }
 }

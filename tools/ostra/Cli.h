@@ -1,26 +1,39 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <ostream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ostra::cli
 {
-/** A problem with the command or its input: printed as one line, exit status 1 (2 for usage). */
+/** A problem with the command or its input: printed as one line after "ostra: ", with a hint of
+    the help to read; exit status 1, or 2 for a command used wrongly. */
 struct Error : std::runtime_error
 {
-    explicit Error (const juce::String& message, int exitCode = 1)
-        : std::runtime_error (message.toStdString()), status (exitCode) {}
+    explicit Error (const std::string& message, int exitCode = 1)
+        : std::runtime_error (message), status (exitCode) {}
 
     int status;
 };
 
-/** Runs "ostra <args>"; returns the exit status. Normal output goes to out, errors to err. */
-int run (const juce::StringArray& args, std::ostream& out, std::ostream& err);
+/** Runs "ostra ARGS..." (arguments as bytes, without the program name); returns the exit status.
+    Output goes to out, errors, warnings, progress and summaries to err; isTerminal tells whether
+    err is a terminal that can show progress. */
+int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal = false);
 
-int renderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err);
-int paramsCommand (const juce::StringArray& args, std::ostream& out);
-int stateCommand (const juce::StringArray& args, std::ostream& out);
-int snapshotCommand (const juce::StringArray& args, std::ostream& out);
+/** What a command receives: its arguments (the command's name first) and where to write. */
+struct Invocation
+{
+    const std::vector<std::string>& args;
+    std::ostream& out;
+    std::ostream& err;
+    bool isTerminal;
+};
+
+int renderCommand (const Invocation& call);
+int analyzeCommand (const Invocation& call);
+int paramsCommand (const Invocation& call);
+int stateCommand (const Invocation& call);
+int snapshotCommand (const Invocation& call);
 } // namespace ostra::cli

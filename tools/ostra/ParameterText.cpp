@@ -54,7 +54,7 @@ Assignment parseAssignment (const juce::String& text)
     const auto equals = text.indexOfChar ('=');
 
     if (equals <= 0 || equals == text.length() - 1)
-        throw Error ("expected ID=VALUE, got \"" + text + "\"", 2);
+        throw Error (("expected ID=VALUE, got \"" + text + "\"").toStdString(), 2);
 
     return { text.substring (0, equals).trim(), text.substring (equals + 1).trim() };
 }
@@ -81,7 +81,7 @@ juce::RangedAudioParameter& findParameter (PluginProcessor& processor, const juc
         }
     }
 
-    throw Error ("unknown parameter \"" + id + "\" (did you mean \"" + closest + "\"?)");
+    throw Error (("unknown parameter \"" + id + "\" (did you mean \"" + closest + "\"?)").toStdString());
 }
 
 juce::String kindOf (const juce::RangedAudioParameter& parameter)
@@ -119,15 +119,17 @@ float parsePlainValue (const juce::RangedAudioParameter& parameter, const juce::
         if (const auto number = parseNumber (trimmed))
             return (float) *number;
 
-        throw Error ("cannot read \"" + text + "\" for " + parameter.paramID + ": expected an index 0.."
-                     + juce::String (choice->choices.size() - 1) + " or one of: " + choice->choices.joinIntoString (", "));
+        throw Error (("cannot read \"" + text + "\" for " + parameter.paramID + ": expected an index 0.."
+                      + juce::String (choice->choices.size() - 1) + " or one of: " + choice->choices.joinIntoString (", "))
+                         .toStdString());
     }
 
     if (const auto number = parseNumber (trimmed))
         return (float) *number;
 
-    throw Error ("cannot read \"" + text + "\" for " + parameter.paramID + ": expected a number"
-                 + (kindOf (parameter) == "bool" ? juce::String (" or on/off") : juce::String (" in ") + parameter.getLabel()));
+    throw Error (("cannot read \"" + text + "\" for " + parameter.paramID + ": expected a number"
+                  + (kindOf (parameter) == "bool" ? juce::String (" or on/off") : juce::String (" in ") + parameter.getLabel()))
+                     .toStdString());
 }
 
 void applyAssignment (PluginProcessor& processor, const Assignment& assignment)

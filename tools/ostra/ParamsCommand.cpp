@@ -1,17 +1,18 @@
 #include "Cli.h"
+#include "Json.h"
+#include "Options.h"
 #include "ParameterText.h"
 
 namespace ostra::cli
 {
-int paramsCommand (const juce::StringArray& args, std::ostream& out)
+int paramsCommand (const Invocation& call)
 {
-    const auto json = args.contains ("--json");
-
-    if (args.size() > (json ? 2 : 1))
-        throw Error ("usage: ostra params [--json]", 2);
+    const Options options (call.args, { { "--json", Options::Kind::flag } });
+    options.expectPositional (0, 0, "");
+    const auto asJson = options.has ("--json");
 
     PluginProcessor processor;
-    juce::Array<juce::var> list;
+    std::string list;
 
     for (auto* p : processor.getParameters())
     {
@@ -23,39 +24,33 @@ int paramsCommand (const juce::StringArray& args, std::ostream& out)
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
             items = choice->choices;
 
-        if (json)
+        if (asJson)
         {
-            auto* object = new juce::DynamicObject();
-            object->setProperty ("index", p->getParameterIndex());
-            object->setProperty ("id", parameter->paramID);
-            object->setProperty ("name", parameter->getName (100));
-            object->setProperty ("kind", kindOf (*parameter));
-            object->setProperty ("min", range.start);
-            object->setProperty ("max", range.end);
-            object->setProperty ("step", range.interval);
-            object->setProperty ("default", defaultValue);
-            object->setProperty ("unit", parameter->getLabel());
+            std::string itemList;
 
-            juce::Array<juce::var> itemList;
             for (const auto& item : items)
-                itemList.add (item);
+                itemList += (itemList.empty() ? "" : ",") + json::text (item.toStdString());
 
-            object->setProperty ("items", itemList);
-            list.add (juce::var (object));
+            list += std::string (list.empty() ? "[" : ",\n ") + "{\"index\":" + std::to_string (p->getParameterIndex())
+                    + ",\"id\":" + json::text (parameter->paramID.toStdString()) + ",\"name\":" + json::text (parameter->getName (100).toStdString())
+                    + ",\"kind\":" + json::text (kindOf (*parameter).toStdString()) + ",\"min\":" + json::number (range.start)
+                    + ",\"max\":" + json::number (range.end) + ",\"step\":" + json::number (range.interval)
+                    + ",\"default\":" + json::number (defaultValue) + ",\"unit\":" + json::text (parameter->getLabel().toStdString())
+                    + ",\"items\":[" + itemList + "]}";
         }
         else
         {
-            out << juce::String (p->getParameterIndex()).paddedLeft (' ', 2) << "  " << parameter->paramID.paddedRight (' ', 11)
-                << parameter->getName (100).paddedRight (' ', 20) << kindOf (*parameter).paddedRight (' ', 8)
-                << (juce::String (range.start) + ".." + juce::String (range.end)).paddedRight (' ', 14)
-                << ("step " + juce::String (range.interval)).paddedRight (' ', 12)
-                << ("default " + parameter->getText (parameter->getDefaultValue(), 100)).paddedRight (' ', 18)
-                << parameter->getLabel().paddedRight (' ', 5) << items.joinIntoString (", ") << "\n";
+            const auto rangeText = juce::String (json::number (range.start) + ".." + json::number (range.end));
+            call.out << juce::String (p->getParameterIndex()).paddedLeft (' ', 2) << "  " << parameter->paramID.paddedRight (' ', 11)
+                     << parameter->getName (100).paddedRight (' ', 20) << kindOf (*parameter).paddedRight (' ', 8) << rangeText.paddedRight (' ', 14)
+                     << ("step " + juce::String (json::number (range.interval))).paddedRight (' ', 12)
+                     << ("default " + parameter->getText (parameter->getDefaultValue(), 100)).paddedRight (' ', 18)
+                     << parameter->getLabel().paddedRight (' ', 5) << items.joinIntoString (", ") << "\n";
         }
     }
 
-    if (json)
-        out << juce::JSON::toString (list).toStdString() << "\n";
+    if (asJson)
+        call.out << list << "]\n";
 
     return 0;
 }

@@ -1,327 +1,437 @@
+#include "AudioFiles.h"
 #include "Cli.h"
-#include "ParameterText.h"
+#include "Options.h"
+#include "Progress.h"
+#include "Session.h"
+#include "SignalReport.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <unistd.h>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace ostra::cli
 {
 namespace
 {
-    /** A play head that reports the tempo given on the command line, or none. */
-    class RenderPlayHead final : public juce::AudioPlayHead
+    /** One file to render. */
+    struct Job
     {
-    public:
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setTimeInSamples (position);
-            info.setIsPlaying (true);
-
-            if (tempo.has_value())
-                info.setBpm (*tempo);
-
-            return info;
-        }
-
-        std::optional<double> tempo;
-        juce::int64 position = 0;
+        fs::path input, output;
+        std::optional<fs::path> levels;
     };
 
-    struct TimedChange
+    /** What every file of a render shares. */
+    struct RenderSettings
     {
-        juce::int64 sample;
-        Assignment assignment;
-    };
-
-    struct Options
-    {
-        juce::File input, output, state, levels;
-        std::vector<Assignment> sets;
-        std::vector<TimedChange> changes;
-        std::optional<double> bpm;
-        int blockSize = 512;
+        ProcessorSettings processor;
         std::optional<int> bits;
+        bool allowTruncated = false, report = false, quiet = false;
     };
 
-    juce::String valueAfter (const juce::StringArray& args, int& i)
+    /** What a finished file reports. */
+    struct Outcome
     {
-        if (i + 1 >= args.size())
-            throw Error (args[i] + " needs a value", 2);
+        std::string warnings; ///< lines for the error stream
+        std::string summary; ///< one line
+        std::string report; ///< lines for the output stream
+    };
 
-        return args[++i];
+    std::string timeText (double seconds)
+    {
+        char text[32];
+        const auto minutes = (int) (seconds / 60.0);
+        std::snprintf (text, sizeof (text), "%d:%04.1f", minutes, seconds - 60.0 * minutes);
+        return text;
     }
 
-    juce::File fileArgument (const juce::String& path)
+    std::string reportText (const SignalReport::Figures& in, const SignalReport::Figures& out)
     {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    }
-
-    Options parseOptions (const juce::StringArray& args)
-    {
-        Options options;
-        bool hasInput = false, hasOutput = false;
-
-        for (int i = 1; i < args.size(); ++i)
+        auto row = [] (const char* name, const std::string& a, const std::string& b, const char* unit)
         {
-            const auto& arg = args[i];
+            char line[128];
+            std::snprintf (line, sizeof (line), "  %-12s %9s %9s  %s\n", name, a.c_str(), b.c_str(), unit);
+            return std::string (line);
+        };
 
-            if (arg == "--in")
-            {
-                options.input = fileArgument (valueAfter (args, i));
-                hasInput = true;
-            }
-            else if (arg == "--out")
-            {
-                options.output = fileArgument (valueAfter (args, i));
-                hasOutput = true;
-            }
-            else if (arg == "--state")
-                options.state = fileArgument (valueAfter (args, i));
-            else if (arg == "--levels")
-                options.levels = fileArgument (valueAfter (args, i));
-            else if (arg == "--set")
-                options.sets.push_back (parseAssignment (valueAfter (args, i)));
-            else if (arg == "--bpm")
-            {
-                const auto text = valueAfter (args, i);
-                const auto bpm = text.getDoubleValue();
+        auto fixed = [] (double v, const char* format)
+        {
+            char text[32];
+            std::snprintf (text, sizeof (text), format, v);
+            return std::string (text);
+        };
 
-                if (! text.containsOnly ("0123456789.") || bpm <= 0.0 || bpm > 1000.0)
-                    throw Error ("--bpm needs a tempo between 0 and 1000, got \"" + text + "\"", 2);
+        return row ("", "input", "output", "")
+               + row ("loudness", decibelText (in.loudnessLufs), decibelText (out.loudnessLufs), "LUFS")
+               + row ("true peak", decibelText (in.truePeakDbtp), decibelText (out.truePeakDbtp), "dBTP")
+               + row ("correlation", fixed (in.correlation, "%.2f"), fixed (out.correlation, "%.2f"), "")
+               + row ("mono loss", decibelText (in.monoLossDb), decibelText (out.monoLossDb), "dB, folded to (L+R)/2");
+    }
 
-                options.bpm = bpm;
-            }
-            else if (arg == "--block")
-            {
-                const auto text = valueAfter (args, i);
+    /** Renders one file; throws Error for anything that stops it. */
+    Outcome renderOne (const Job& job, const RenderSettings& settings, Progress* progress)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        AudioReader reader (job.input);
+        const auto rate = reader.sampleRate();
+        Outcome outcome;
 
-                if (! text.containsOnly ("0123456789") || text.getIntValue() < 1 || text.getIntValue() > 65536)
-                    throw Error ("--block needs a whole number of samples from 1 to 65536, got \"" + text + "\"", 2);
+        if (reader.knownToBeShort() && ! settings.allowTruncated)
+            throw Error (reader.truncation() + " (render what is there with --allow-truncated)");
 
-                options.blockSize = text.getIntValue();
-            }
-            else if (arg == "--bits")
-            {
-                const auto text = valueAfter (args, i);
+        AudioWriter::check (job.output, rate, settings.bits);
 
-                if (text != "16" && text != "24" && text != "32")
-                    throw Error ("--bits needs 16, 24 or 32, got \"" + text + "\"", 2);
+        // Timed changes must fall inside this file.
+        const auto length = reader.availableFrames();
 
-                options.bits = text.getIntValue();
-            }
-            else if (arg == "--at")
-            {
-                const auto text = valueAfter (args, i);
-                const auto colon = text.indexOfChar (':');
-                const auto sample = text.substring (0, colon);
+        for (const auto& change : settings.processor.changes)
+            if (change.when.at (rate) >= length && length < std::numeric_limits<int64_t>::max())
+                throw Error ("--at " + change.when.text + " is beyond the input's " + std::to_string (length) + " samples");
 
-                if (colon <= 0 || ! sample.containsOnly ("0123456789"))
-                    throw Error ("--at needs SAMPLE:ID=VALUE, got \"" + text + "\"", 2);
+        OutputFile audioFile (job.output);
+        std::unique_ptr<OutputFile> levelsFile;
+        std::string levels;
 
-                options.changes.push_back ({ sample.getLargeIntValue(), parseAssignment (text.substring (colon + 1)) });
-            }
-            else
-                throw Error ("unknown option \"" + arg + "\" for render", 2);
+        if (job.levels.has_value())
+        {
+            levelsFile = std::make_unique<OutputFile> (*job.levels);
+            levels = "block,first_sample,level1,level2,level3,level4,position1,position2,position3,position4\n";
         }
 
-        if (! hasInput || ! hasOutput)
-            throw Error ("render needs --in IN and --out OUT", 2);
+        auto processor = settings.processor.makeProcessor();
+        AudioWriter writer (audioFile.temporary(), job.output, rate, settings.bits);
+        std::unique_ptr<SignalReport> inputReport, outputReport;
 
-        return options;
+        if (settings.report)
+        {
+            inputReport = std::make_unique<SignalReport> (rate);
+            outputReport = std::make_unique<SignalReport> (rate);
+        }
+
+        OfflineRun run (*processor, rate, settings.processor);
+        auto& buffer = run.blockBuffer();
+
+        for (int64_t block = 0;; ++block)
+        {
+            const auto n = reader.read (buffer, run.blockSize());
+
+            if (n == 0)
+                break;
+
+            if (inputReport != nullptr)
+                inputReport->add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
+
+            const auto first = run.position();
+            run.process (buffer, n);
+            // Nobody reads the editor's queue here; keep it from filling.
+            processor->liveFeed.discardFrames();
+            writer.write (buffer, n);
+
+            if (outputReport != nullptr)
+                outputReport->add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
+
+            if (levelsFile != nullptr)
+            {
+                levels += std::to_string (block) + "," + std::to_string (first);
+
+                for (size_t b = 0; b < (size_t) numBands; ++b)
+                    levels += "," + juce::String (processor->liveFeed.bandLevel (b), 7).toStdString();
+
+                for (size_t b = 0; b < (size_t) numBands; ++b)
+                    levels += "," + juce::String (processor->liveFeed.bandPosition (b), 7).toStdString();
+
+                levels += "\n";
+            }
+
+            if (progress != nullptr)
+                progress->update (reader.framesRead(), reader.promisedFrames().value_or (0));
+        }
+
+        if (reader.knownToBeShort())
+        {
+            if (! settings.allowTruncated)
+                throw Error (reader.truncation() + " (render what is there with --allow-truncated)");
+
+            outcome.warnings += "ostra: warning: " + reader.truncation() + "; rendered the " + std::to_string (reader.framesRead()) + " frames there are\n";
+        }
+
+        writer.close();
+
+        if (writer.clips() && writer.samplesBeyondFullScale() > 0)
+            outcome.warnings += "ostra: warning: " + std::to_string (writer.samplesBeyondFullScale()) + " samples clipped in " + displayName (job.output.filename())
+                                + " (peak " + decibelText (20.0 * std::log10 ((double) writer.peak())) + " dBFS); lower the output gain or write a float file\n";
+
+        if (levelsFile != nullptr)
+            levelsFile->write (levels.data(), levels.size());
+
+        audioFile.commit();
+
+        if (levelsFile != nullptr)
+            levelsFile->commit();
+
+        const auto seconds = (double) reader.framesRead() / rate;
+        const auto taken = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        char line[256];
+        std::snprintf (line, sizeof (line), "%s: %s of audio in %.2f s (%.0fx real time), output peak %s dBFS", displayName (job.output.filename()).c_str(), timeText (seconds).c_str(), taken, taken > 0.0 ? seconds / taken : 0.0, decibelText (writer.peak() > 0.0f ? 20.0 * std::log10 ((double) writer.peak()) : -HUGE_VAL).c_str());
+        outcome.summary = line;
+
+        if (settings.report)
+            outcome.report = displayName (job.output.filename()) + "\n" + reportText (inputReport->figures(), outputReport->figures());
+
+        return outcome;
     }
 
-    std::unique_ptr<PluginProcessor> makeProcessor()
+    /** The jobs the options ask for, checked before any work: nothing is written over an input,
+        the state file or another output. */
+    std::vector<Job> planJobs (const Options& options, const RenderSettings& settings)
     {
-        std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
-        auto* processor = dynamic_cast<PluginProcessor*> (created.get());
+        auto inputs = options.values ("--in");
+        const auto out = options.value ("--out");
+        const auto outDir = options.value ("--out-dir");
+        const auto levels = options.value ("--levels");
 
-        if (processor == nullptr)
-            throw Error ("the plug-in entry function did not create the processor");
+        if (inputs.empty())
+            throw Error ("render needs --in IN (and --out OUT, or --out-dir DIR for several files)", 2);
 
-        created.release();
-        return std::unique_ptr<PluginProcessor> (processor);
-    }
+        if (out.has_value() == outDir.has_value())
+            throw Error (out.has_value() ? "give --out or --out-dir, not both" : "render needs --out OUT (or --out-dir DIR)", 2);
 
-    void writeProgress (std::ostream& err, juce::int64 done, juce::int64 total)
-    {
-        const auto fraction = total > 0 ? (double) done / (double) total : 1.0;
-        const auto filled = (int) (fraction * 40.0);
-        err << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (40 - filled), ' ') << "] "
-            << (int) (fraction * 100.0) << "%" << std::flush;
+        if (out.has_value() && inputs.size() > 1)
+            throw Error ("several inputs need --out-dir DIR, not --out", 2);
+
+        if (levels.has_value() && inputs.size() > 1)
+            throw Error ("--levels goes with a single input", 2);
+
+        std::vector<Job> jobs;
+
+        if (out.has_value())
+        {
+            jobs.push_back ({ pathFromArgument (inputs[0]), pathFromArgument (*out), {} });
+
+            if (levels.has_value())
+                jobs.back().levels = pathFromArgument (*levels);
+        }
+        else
+        {
+            const auto folder = pathFromArgument (*outDir);
+
+            if (std::error_code error; fs::exists (folder, error) && ! fs::is_directory (folder, error))
+                throw Error ("cannot write into " + displayName (folder) + ": it is not a folder", 2);
+
+            const auto format = options.value ("--format");
+
+            for (const auto& input : inputs)
+            {
+                auto name = pathFromArgument (input).filename();
+
+                if (format.has_value())
+                    name.replace_extension ("." + *format);
+
+                jobs.push_back ({ pathFromArgument (input), folder / name, {} });
+            }
+        }
+
+        for (const auto& job : jobs)
+            if (job.output.empty() || job.output.filename().empty())
+                throw Error ("the output has no file name", 2);
+
+        // Never write over anything the render reads, or over another output.
+        std::vector<std::pair<fs::path, std::string>> read;
+
+        for (const auto& job : jobs)
+            read.emplace_back (job.input, "the input");
+
+        if (settings.processor.stateFile.has_value())
+            read.emplace_back (*settings.processor.stateFile, "the state file");
+
+        std::vector<std::pair<fs::path, std::string>> written;
+
+        for (const auto& job : jobs)
+        {
+            written.emplace_back (job.output, "the output");
+
+            if (job.levels.has_value())
+                written.emplace_back (*job.levels, "the levels file");
+        }
+
+        for (size_t i = 0; i < written.size(); ++i)
+        {
+            for (const auto& [path, what] : read)
+                if (sameFile (written[i].first, path))
+                    throw Error (written[i].second + " " + displayName (written[i].first) + " is " + what + " " + displayName (path) + ": it would be written over", 2);
+
+            for (size_t k = 0; k < i; ++k)
+                if (sameFile (written[i].first, written[k].first))
+                    throw Error (written[i].second + " " + displayName (written[i].first) + " is also " + written[k].second + (jobs.size() > 1 ? " of another input" : "") + ": give them different names", 2);
+        }
+
+        for (const auto& job : jobs)
+            AudioWriter::check (job.output, 48000.0, settings.bits);
+
+        // A missing folder of results is made, as the last step of the checks.
+        if (outDir.has_value())
+        {
+            std::error_code error;
+            const auto folder = pathFromArgument (*outDir);
+
+            if (! fs::is_directory (folder, error) && (! fs::create_directories (folder, error) || error))
+                throw Error ("cannot make the folder " + displayName (folder) + ": " + error.message(), 2);
+        }
+
+        return jobs;
     }
 } // namespace
 
-/** Loads a state file into the processor; refuses anything that is not a state of this plug-in. */
-void loadStateFile (PluginProcessor& processor, const juce::File& file);
-
-int renderCommand (const juce::StringArray& args, std::ostream&, std::ostream& err)
+int renderCommand (const Invocation& call)
 {
-    const auto options = parseOptions (args);
+    using K = Options::Kind;
+    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--quiet", K::flag } });
+    options.expectPositional (0, 0, "");
 
-    if (! options.input.existsAsFile())
-        throw Error ("cannot read input " + options.input.getFullPathName() + ": no such file");
+    RenderSettings settings;
+    auto& processor = settings.processor;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
+    if (const auto state = options.value ("--state"))
+        processor.stateFile = pathFromArgument (*state);
 
-    if (reader == nullptr)
-        throw Error ("cannot read input " + options.input.getFullPathName() + ": not an audio file in a supported format (WAV, AIFF, FLAC, Ogg Vorbis)");
+    for (const auto& set : options.values ("--set"))
+        processor.sets.push_back (parseAssignment (juce::String::fromUTF8 (set.c_str())));
 
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw Error ("input " + options.input.getFileName() + " has " + juce::String (reader->numChannels) + " channels; only mono and stereo files can be rendered");
-
-    const auto length = reader->lengthInSamples;
-    const auto sampleRate = reader->sampleRate;
-
-    auto* format = formats.findFormatForFileExtension (options.output.getFileExtension());
-
-    if (format == nullptr || ! format->canDoStereo())
-        throw Error ("cannot write " + options.output.getFileName() + ": unknown output format (use .wav, .aiff, .flac or .ogg)");
-
-    const auto bits = options.bits.value_or (format->getPossibleBitDepths().contains (32) ? 32 : format->getPossibleBitDepths().getLast());
-
-    if (! format->getPossibleBitDepths().contains (bits))
-        throw Error ("cannot write " + juce::String (bits) + "-bit " + format->getFormatName());
-
-    if (! format->getPossibleSampleRates().isEmpty() && ! format->getPossibleSampleRates().contains ((int) sampleRate))
-        throw Error ("cannot write " + format->getFormatName() + " at " + juce::String (sampleRate) + " Hz");
-
-    auto processor = makeProcessor();
-
-    if (options.state != juce::File())
-        loadStateFile (*processor, options.state);
-
-    for (const auto& set : options.sets)
-        applyAssignment (*processor, set);
-
-    // Check every timed change before any work is done.
-    auto changes = options.changes;
-    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b)
-                      { return a.sample < b.sample; });
-
-    for (const auto& change : changes)
+    for (const auto& at : options.values ("--at"))
     {
-        if (change.sample >= length)
-            throw Error ("--at " + juce::String (change.sample) + " is beyond the input's " + juce::String (length) + " samples");
+        // TIME:ID=VALUE, where TIME may itself hold a colon (1:02.5): the ID follows the last one.
+        const auto equals = at.find ('=');
+        const auto split = equals == std::string::npos ? std::string::npos : at.rfind (':', equals);
 
-        parsePlainValue (findParameter (*processor, change.assignment.id), change.assignment.value);
+        if (split == std::string::npos || split == 0)
+            throw Error ("--at needs TIME:ID=VALUE (TIME a sample, 12.5s or 1:02.5), got \"" + at + "\"", 2);
+
+        processor.changes.push_back ({ parseTimePoint (at.substr (0, split)), parseAssignment (juce::String::fromUTF8 (at.substr (split + 1).c_str())) });
     }
 
-    // Everything is written to temporary files beside the outputs, which replace them only at the end.
-    juce::TemporaryFile audioTemp (options.output);
-    std::unique_ptr<juce::TemporaryFile> levelsTemp;
-    std::unique_ptr<juce::FileOutputStream> levelsStream;
-
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (const auto bpm = options.value ("--bpm"))
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (audioTemp.getFile());
+        char* end = nullptr;
+        const auto tempo = std::strtod (bpm->c_str(), &end);
 
-        if (! stream->openedOk())
-            throw Error ("cannot write " + options.output.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
+        // A play head may report 0 BPM: the synced LFOs then stand still.
+        if (bpm->empty() || *end != 0 || ! (tempo >= 0.0 && tempo <= 1000.0))
+            throw Error ("--bpm needs a tempo from 0 to 1000 BPM, got \"" + *bpm + "\"", 2);
 
-        const auto quality = format->getQualityOptions().isEmpty() ? 0 : format->getQualityOptions().size() - 1;
-        writer.reset (format->createWriterFor (stream.get(), sampleRate, 2, bits, {}, quality));
-
-        if (writer == nullptr)
-            throw Error ("cannot write " + format->getFormatName() + " with " + juce::String (bits) + " bits at " + juce::String (sampleRate) + " Hz");
-
-        stream.release(); // the writer owns it now
+        processor.bpm = tempo;
     }
 
-    if (options.levels != juce::File())
+    processor.blockSize = options.integer ("--block", 1, 65536).value_or (512);
+
+    if (const auto bits = options.value ("--bits"))
     {
-        levelsTemp = std::make_unique<juce::TemporaryFile> (options.levels);
-        levelsStream = std::make_unique<juce::FileOutputStream> (levelsTemp->getFile());
+        if (*bits != "16" && *bits != "24" && *bits != "32")
+            throw Error ("--bits needs 16, 24 or 32 (32 is float), got \"" + *bits + "\"", 2);
 
-        if (! levelsStream->openedOk())
-            throw Error ("cannot write " + options.levels.getFullPathName() + ": " + levelsStream->getStatus().getErrorMessage());
-
-        *levelsStream << "block,first_sample,level1,level2,level3,level4,position1,position2,position3,position4\n";
+        settings.bits = std::stoi (*bits);
     }
 
-    RenderPlayHead playHead;
-    playHead.tempo = options.bpm;
-    processor->setPlayHead (&playHead);
-    processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-    processor->prepareToPlay (sampleRate, options.blockSize);
+    settings.allowTruncated = options.has ("--allow-truncated");
+    settings.report = options.has ("--report");
+    settings.quiet = options.has ("--quiet");
+    const auto jobsAtOnce = options.integer ("--jobs", 1, 256).value_or ((int) std::max (1u, std::thread::hardware_concurrency()));
 
-    juce::AudioBuffer<float> buffer (2, options.blockSize);
-    juce::MidiBuffer midi;
-    const auto showProgress = isatty (STDERR_FILENO) != 0 && length > (juce::int64) (sampleRate * 30.0);
-    size_t nextChange = 0;
-    juce::int64 blockIndex = 0;
+    const auto jobs = planJobs (options, settings);
+    processor.prepare();
 
-    for (juce::int64 start = 0; start < length; start += options.blockSize, ++blockIndex)
+    // One file: errors are the command's own, with progress on a terminal.
+    if (jobs.size() == 1)
     {
-        const auto n = (int) std::min<juce::int64> (options.blockSize, length - start);
+        std::unique_ptr<Progress> progress;
 
-        // Automation: every change due at or before this block's first sample is applied now.
-        while (nextChange < changes.size() && changes[nextChange].sample <= start)
-            applyAssignment (*processor, changes[nextChange++].assignment);
+        if (call.isTerminal && ! settings.quiet)
+            progress = std::make_unique<Progress> (call.err);
 
-        buffer.setSize (2, n, false, false, true);
+        const auto outcome = renderOne (jobs[0], settings, progress.get());
+        progress.reset();
+        call.err << outcome.warnings;
 
-        if (! reader->read (&buffer, 0, n, start, true, true))
-            throw Error ("cannot read input " + options.input.getFileName() + " at sample " + juce::String (start));
+        if (! settings.quiet)
+            call.err << outcome.summary << "\n";
 
-        if (reader->numChannels == 1)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+        call.out << outcome.report;
+        return 0;
+    }
 
-        playHead.position = start;
-        processor->processBlock (buffer, midi);
+    // Several files: each on its own processor, some at once; one failing stops no other.
+    std::vector<std::optional<Outcome>> outcomes (jobs.size());
+    std::vector<std::string> failures (jobs.size());
+    std::atomic<size_t> next { 0 };
+    std::mutex printing;
 
-        // Keep the editor's queue from filling: nobody reads it here.
-        processor->liveFeed.discardFrames();
-
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-            throw Error ("cannot write " + options.output.getFullPathName() + ": the disk may be full");
-
-        if (levelsStream != nullptr)
+    auto worker = [&]
+    {
+        for (auto i = next++; i < jobs.size(); i = next++)
         {
-            *levelsStream << juce::String (blockIndex) << "," << juce::String (start);
+            try
+            {
+                outcomes[i] = renderOne (jobs[i], settings, nullptr);
+            }
+            catch (const std::exception& e)
+            {
+                failures[i] = e.what();
+            }
 
-            for (size_t b = 0; b < (size_t) numBands; ++b)
-                *levelsStream << "," << juce::String (processor->liveFeed.bandLevel (b), 7);
+            const std::scoped_lock lock (printing);
 
-            for (size_t b = 0; b < (size_t) numBands; ++b)
-                *levelsStream << "," << juce::String (processor->liveFeed.bandPosition (b), 7);
+            if (outcomes[i].has_value())
+            {
+                call.err << outcomes[i]->warnings;
 
-            *levelsStream << "\n";
+                if (! settings.quiet)
+                    call.err << outcomes[i]->summary << "\n";
+            }
+            else
+            {
+                // Most messages name the file already; the others get its name in front.
+                const auto& message = failures[i];
+                const auto named = message.find (displayName (jobs[i].input.filename())) != std::string::npos;
+                call.err << "ostra: " << (named ? "" : displayName (jobs[i].input) + ": ") << message << "\n";
+            }
+
+            call.err.flush();
         }
+    };
 
-        if (showProgress && blockIndex % 256 == 0)
-            writeProgress (err, start, length);
-    }
+    std::vector<std::thread> threads;
 
-    processor->releaseResources();
-    processor->setPlayHead (nullptr);
-    writer.reset(); // finishes the file header
+    for (int t = 1; t < std::min<int> (jobsAtOnce, (int) jobs.size()); ++t)
+        threads.emplace_back (worker);
 
-    if (levelsStream != nullptr)
+    worker();
+
+    for (auto& thread : threads)
+        thread.join();
+
+    size_t failed = 0;
+
+    for (size_t i = 0; i < jobs.size(); ++i)
     {
-        levelsStream->flush();
-
-        if (levelsStream->getStatus().failed())
-            throw Error ("cannot write " + options.levels.getFullPathName() + ": " + levelsStream->getStatus().getErrorMessage());
-
-        levelsStream.reset();
+        if (outcomes[i].has_value())
+            call.out << outcomes[i]->report;
+        else
+            ++failed;
     }
 
-    if (! audioTemp.overwriteTargetFileWithTemporary())
-        throw Error ("cannot write " + options.output.getFullPathName() + ": could not replace the file");
-
-    if (levelsTemp != nullptr && ! levelsTemp->overwriteTargetFileWithTemporary())
-        throw Error ("cannot write " + options.levels.getFullPathName() + ": could not replace the file");
-
-    if (showProgress)
+    if (failed == 0)
     {
-        writeProgress (err, length, length);
-        err << "\n";
+        if (! settings.quiet)
+            call.err << "rendered " << jobs.size() << " files\n";
+
+        return 0;
     }
 
-    return 0;
+    std::string names;
+
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (! outcomes[i].has_value())
+            names += (names.empty() ? "" : ", ") + displayName (jobs[i].input.filename());
+
+    call.err << "ostra: " << failed << " of " << jobs.size() << " files failed: " << names << "\n";
+    return 1;
 }
 } // namespace ostra::cli

@@ -1,106 +1,85 @@
+#include "AudioFiles.h"
 #include "Cli.h"
-#include "ParameterText.h"
+#include "Options.h"
+#include "Session.h"
 #include "gui/PluginEditor.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <regex>
 
 namespace ostra::cli
 {
-void loadStateFile (PluginProcessor& processor, const juce::File& file);
-
-int snapshotCommand (const juce::StringArray& args, std::ostream&)
+int snapshotCommand (const Invocation& call)
 {
-    if (args.size() < 2 || args[1].startsWith ("--"))
-        throw Error ("usage: ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--audio IN]", 2);
-
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto target = cwd.getChildFile (args[1]);
-    juce::File stateFile, audioFile;
-    std::vector<Assignment> sets;
+    using K = Options::Kind;
+    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--audio", K::value } });
+    options.expectPositional (1, 1, "an OUT.png to draw into");
+    const auto target = pathFromArgument (options.positional()[0]);
+    ProcessorSettings settings;
     int width = 1280, height = 900;
 
-    for (int i = 2; i < args.size(); ++i)
+    if (const auto state = options.value ("--state"))
+        settings.stateFile = pathFromArgument (*state);
+
+    for (const auto& set : options.values ("--set"))
+        settings.sets.push_back (parseAssignment (juce::String::fromUTF8 (set.c_str())));
+
+    if (const auto size = options.value ("--size"))
     {
-        const auto& arg = args[i];
+        std::smatch m;
 
-        if (i + 1 >= args.size())
-            throw Error (arg + " needs a value", 2);
+        if (! std::regex_match (*size, m, std::regex (R"((\d{3,4})x(\d{3,4}))")) || std::stoi (m[1]) < 100 || std::stoi (m[2]) < 100
+            || std::stoi (m[1]) > 8000 || std::stoi (m[2]) > 8000)
+            throw Error ("--size needs WxH between 100x100 and 8000x8000, got \"" + *size + "\"", 2);
 
-        const auto value = args[++i];
-
-        if (arg == "--state")
-            stateFile = cwd.getChildFile (value);
-        else if (arg == "--audio")
-            audioFile = cwd.getChildFile (value);
-        else if (arg == "--set")
-            sets.push_back (parseAssignment (value));
-        else if (arg == "--size")
-        {
-            const auto w = value.upToFirstOccurrenceOf ("x", false, false), h = value.fromFirstOccurrenceOf ("x", false, false);
-
-            if (! w.containsOnly ("0123456789") || ! h.containsOnly ("0123456789") || w.getIntValue() < 100 || h.getIntValue() < 100
-                || w.getIntValue() > 8000 || h.getIntValue() > 8000)
-                throw Error ("--size needs WxH between 100x100 and 8000x8000, got \"" + value + "\"", 2);
-
-            width = w.getIntValue();
-            height = h.getIntValue();
-        }
-        else
-            throw Error ("unknown option \"" + arg + "\" for snapshot", 2);
+        width = std::stoi (m[1]);
+        height = std::stoi (m[2]);
     }
 
-    if (target.getFileExtension().compareIgnoreCase (".png") != 0)
-        throw Error ("cannot write " + target.getFileName() + ": the snapshot is a PNG, name it .png");
+    auto extension = target.extension().string();
+    std::transform (extension.begin(), extension.end(), extension.begin(), [] (unsigned char c)
+                    { return (char) std::tolower (c); });
 
-    PluginProcessor processor;
+    if (extension != ".png")
+        throw Error ("cannot write " + displayName (target) + ": the snapshot is a PNG, name it .png", 2);
 
-    if (stateFile != juce::File())
-        loadStateFile (processor, stateFile);
+    std::unique_ptr<AudioReader> reader;
+    const auto audio = options.value ("--audio");
 
-    for (const auto& set : sets)
-        applyAssignment (processor, set);
+    if (audio.has_value())
+        reader = std::make_unique<AudioReader> (pathFromArgument (*audio));
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    const std::pair<std::optional<fs::path>, const char*> read[] = {
+        { settings.stateFile, "the state file" },
+        { audio.has_value() ? std::optional<fs::path> (pathFromArgument (*audio)) : std::nullopt, "the audio file" },
+    };
 
-    if (audioFile != juce::File())
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        reader.reset (formats.createReaderFor (audioFile));
+    for (const auto& [path, what] : read)
+        if (path.has_value() && sameFile (target, *path))
+            throw Error ("the snapshot " + displayName (target) + " is " + what + " " + displayName (*path) + ": it would be written over", 2);
 
-        if (reader == nullptr)
-            throw Error ("cannot read " + audioFile.getFullPathName() + ": not an audio file in a supported format");
-
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-            throw Error ("cannot use " + audioFile.getFileName() + ": only mono and stereo files");
-    }
-
-    const auto sampleRate = reader != nullptr ? reader->sampleRate : 48000.0;
-    processor.setRateAndBufferSizeDetails (sampleRate, 512);
-    processor.prepareToPlay (sampleRate, 512);
-
-    PluginEditor editor (processor);
+    settings.prepare();
+    const auto processor = settings.makeProcessor();
+    const auto sampleRate = reader != nullptr ? reader->sampleRate() : 48000.0;
+    OfflineRun run (*processor, sampleRate, settings);
+    PluginEditor editor (*processor);
     editor.setSize (width, height);
 
     if (reader != nullptr)
     {
         // Audio runs as it would live: blocks of 512, the display's timer about every 33 ms.
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        const auto samplesPerTick = (juce::int64) (sampleRate / 30.0);
-        juce::int64 sinceTick = 0;
-        const auto length = std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (sampleRate * 60.0));
+        const auto samplesPerTick = (int64_t) (sampleRate / 30.0);
+        const auto length = (int64_t) (sampleRate * 60.0);
+        int64_t sinceTick = 0;
+        auto& buffer = run.blockBuffer();
 
-        for (juce::int64 start = 0; start < length; start += 512)
+        while (run.position() < length)
         {
-            const auto n = (int) std::min<juce::int64> (512, length - start);
-            buffer.setSize (2, n, false, false, true);
-            reader->read (&buffer, 0, n, start, true, true);
+            const auto n = reader->read (buffer, (int) std::min<int64_t> (run.blockSize(), length - run.position()));
 
-            if (reader->numChannels == 1)
-                buffer.copyFrom (1, 0, buffer, 0, 0, n);
+            if (n == 0)
+                break;
 
-            processor.processBlock (buffer, midi);
+            run.process (buffer, n);
 
             if ((sinceTick += n) >= samplesPerTick)
             {
@@ -110,21 +89,21 @@ int snapshotCommand (const juce::StringArray& args, std::ostream&)
         }
     }
 
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    juce::TemporaryFile temp (target);
+    // Drawn into an image with an alpha channel, whatever the editor's opaqueness, so that the
+    // picture does not depend on it.
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk())
-            throw Error ("cannot write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
-
-        if (! juce::PNGImageFormat().writeImageToStream (image, out))
-            throw Error ("cannot write " + target.getFullPathName() + ": PNG encoding failed");
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
     }
+    juce::MemoryOutputStream png;
 
-    if (! temp.overwriteTargetFileWithTemporary())
-        throw Error ("cannot write " + target.getFullPathName());
+    if (! juce::PNGImageFormat().writeImageToStream (image, png))
+        throw Error ("cannot write " + displayName (target) + ": PNG encoding failed");
 
+    OutputFile file (target);
+    file.write (png.getData(), png.getDataSize());
+    file.commit();
     return 0;
 }
 } // namespace ostra::cli

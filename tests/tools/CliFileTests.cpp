@@ -1,0 +1,454 @@
+// What ostra does with the files it is handed: it never writes over what it reads, leaves nothing
+// behind when interrupted or refused, reads every format libsndfile knows, and says what it did.
+#include "SignalReport.h"
+#include "tools/CliFixture.h"
+
+#include <sndfile.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace ostra::test
+{
+namespace
+{
+    struct FileFixture : CliFixture
+    {
+        std::string path (const char* name) const { return file (name).getFullPathName().toStdString(); }
+
+        Result runBytes (const std::vector<std::string>& args) const
+        {
+            std::ostringstream out, err;
+            const auto status = cli::run (args, out, err);
+            return { status, out.str(), err.str() };
+        }
+
+        /** Writes a stereo (or mono) buffer with libsndfile in any format it can write. */
+        void writeWith (const std::string& name, int format, const juce::AudioBuffer<float>& buffer, int sampleRate = 48000) const
+        {
+            SF_INFO info {};
+            info.samplerate = sampleRate;
+            info.channels = buffer.getNumChannels();
+            info.format = format;
+            auto* handle = sf_open (path (name.c_str()).c_str(), SFM_WRITE, &info);
+            ASSERT_NE (handle, nullptr) << name << ": " << sf_strerror (nullptr);
+            std::vector<float> interleaved ((size_t) (buffer.getNumSamples() * buffer.getNumChannels()));
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    interleaved[(size_t) (i * buffer.getNumChannels() + c)] = buffer.getSample (c, i);
+
+            EXPECT_EQ (sf_writef_float (handle, interleaved.data(), buffer.getNumSamples()), buffer.getNumSamples());
+            sf_close (handle);
+        }
+
+        /** The format and frame count libsndfile reads from a file; format 0 when it cannot. */
+        SF_INFO infoOf (const std::string& name) const
+        {
+            SF_INFO info {};
+            if (auto* handle = sf_open (path (name.c_str()).c_str(), SFM_READ, &info))
+                sf_close (handle);
+            else
+                info = {};
+            return info;
+        }
+
+        /** Every file in the folder (links not followed) with its bytes, to see what a run touched. */
+        std::map<std::string, std::string> contents() const
+        {
+            std::map<std::string, std::string> result;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator (path ("")))
+            {
+                std::string bytes = entry.is_symlink() ? "-> " + std::filesystem::read_symlink (entry.path()).string() : "";
+                if (! entry.is_symlink() && entry.is_regular_file())
+                    bytes = file (entry.path().lexically_relative (path ("")).string()).loadFileAsString().toStdString();
+                result[entry.path().lexically_relative (path ("")).string()] = bytes;
+            }
+            return result;
+        }
+    };
+
+    std::string joined (const std::vector<std::string>& args)
+    {
+        std::string text;
+        for (const auto& arg : args)
+            text += arg + " ";
+        return text;
+    }
+
+    juce::AudioBuffer<float> sine (int frames, float amplitude = 0.25f) { return makeSine (frames, 440.0, 48000.0, amplitude); }
+
+    juce::AudioBuffer<float> stereo (const juce::AudioBuffer<float>& mono)
+    {
+        juce::AudioBuffer<float> result (2, mono.getNumSamples());
+        result.copyFrom (0, 0, mono, 0, 0, mono.getNumSamples());
+        result.copyFrom (1, 0, mono, 0, 0, mono.getNumSamples());
+        return result;
+    }
+} // namespace
+
+TEST_F (FileFixture, NothingARunReadsOrWritesIsWrittenOver)
+{
+    const auto audio = stereo (sine (4800));
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, audio);
+    writeWith ("in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, audio);
+    ASSERT_TRUE (file ("sub").createDirectory());
+    writeWith ("sub/in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, audio);
+    std::filesystem::create_symlink (path ("in.wav"), path ("link.wav"));
+    std::filesystem::create_hard_link (path ("in.wav"), path ("hard.wav"));
+    ASSERT_EQ (run ({ "state", "save", file ("s.state").getFullPathName() }).status, 0);
+    const auto in = path ("in.wav"), out = path ("out.wav");
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string says;
+    };
+
+    const Case cases[] = {
+        { { "render", "--in", in, "--out", in }, "the output " + in + " is the input " + in + ": it would be written over" },
+        { { "render", "--in", in, "--out", path ("sub/../in.wav") }, "is the input" },
+        { { "render", "--in", in, "--out", path ("./in.wav") }, "is the input" },
+        { { "render", "--in", path ("in.flac"), "--out", path ("in.flac") }, "is the input" },
+        { { "render", "--in", in, "--out", path ("link.wav") }, "is the input" },
+        { { "render", "--in", in, "--out", path ("hard.wav") }, "is the input" },
+        { { "render", "--in", in, "--out", out, "--levels", in }, "the levels file " + in + " is the input" },
+        { { "render", "--in", in, "--out", out, "--levels", out }, "the levels file " + out + " is also the output" },
+        { { "render", "--in", in, "--out", path ("s.state"), "--state", path ("s.state") }, "is the state file" },
+        { { "render", "--in", in, "--in", path ("sub/in.wav"), "--out-dir", path ("results") }, "is also the output of another input" },
+        { { "render", "--in", in, "--in", path ("in.flac"), "--out-dir", path (""), "--format", "wav" }, "is the input" },
+        { { "snapshot", path ("shot.png"), "--state", path ("shot.png") }, "the snapshot " + path ("shot.png") + " is the state file" },
+    };
+
+    file ("shot.png").replaceWithText ("not a state, nor a picture");
+    const auto before = contents();
+
+    for (const auto& c : cases)
+    {
+        const auto result = runBytes (c.args);
+        SCOPED_TRACE (joined (c.args));
+        EXPECT_EQ (result.status, 2);
+        EXPECT_EQ (result.err.rfind ("ostra: ", 0), 0u) << result.err;
+        EXPECT_NE (result.err.find (c.says), std::string::npos) << result.err;
+        EXPECT_EQ (contents(), before) << "the run touched a file";
+    }
+}
+
+TEST_F (FileFixture, ReplacingAFileKeepsItsLinkAndPermissions)
+{
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (4800)));
+    ASSERT_TRUE (file ("takes").createDirectory());
+    file ("takes/real.wav").replaceWithText ("previous take");
+    std::filesystem::create_symlink ("takes/real.wav", path ("out.wav"));
+    file ("mode.wav").replaceWithText ("previous take");
+    ASSERT_EQ (chmod (path ("mode.wav").c_str(), 0640), 0);
+
+    ASSERT_EQ (run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("out.wav").getFullPathName() }).status, 0);
+    ASSERT_EQ (run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("mode.wav").getFullPathName() }).status, 0);
+
+    EXPECT_TRUE (std::filesystem::is_symlink (path ("out.wav")));
+    EXPECT_EQ (infoOf ("takes/real.wav").frames, 4800);
+    EXPECT_EQ (infoOf ("mode.wav").frames, 4800);
+    struct stat status
+    {
+    };
+    ASSERT_EQ (stat (path ("mode.wav").c_str(), &status), 0);
+    EXPECT_EQ (status.st_mode & 0777, 0640u);
+}
+
+TEST_F (FileFixture, ATruncatedFileIsRefusedUnlessAllowed)
+{
+    writeWith ("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (240000)));
+    const auto whole = file ("full.wav").loadFileAsString(); // bytes intact: JUCE strings keep them
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("full.wav").loadFileAsData (bytes));
+    ASSERT_TRUE (file ("cut.wav").replaceWithData (bytes.getData(), 100000));
+    const auto cut = path ("cut.wav");
+    const auto expected = "ostra: " + cut + " is truncated: its header promises 240000 frames, it holds 24989";
+
+    for (const auto* command : { "render", "analyze" })
+    {
+        const auto refused = std::string (command) == "render" ? runBytes ({ "render", "--in", cut, "--out", path ("out.wav") }) : runBytes ({ "analyze", cut });
+        EXPECT_EQ (refused.status, 1) << command;
+        EXPECT_EQ (refused.err.rfind (expected, 0), 0u) << refused.err;
+    }
+
+    EXPECT_FALSE (file ("out.wav").exists());
+
+    const auto allowed = runBytes ({ "render", "--in", cut, "--out", path ("out.wav"), "--allow-truncated" });
+    ASSERT_EQ (allowed.status, 0) << allowed.err;
+    EXPECT_NE (allowed.err.find ("ostra: warning: " + cut + " is truncated"), std::string::npos) << allowed.err;
+    EXPECT_EQ (infoOf ("out.wav").frames, 24989);
+}
+
+TEST_F (FileFixture, EveryReadableFormatRendersToEveryWritableOne)
+{
+    const auto audio = stereo (sine (24000));
+
+    const std::pair<const char*, int> inputs[] = {
+        { "float64.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE },
+        { "extensible.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24 },
+        { "long.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16 },
+        { "sonic.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT },
+        { "plain.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
+        { "compressed.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT }, // float AIFF is AIFF-C
+        { "apple.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16 },
+        { "lossless.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24 },
+        { "vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS },
+        { "voice.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS },
+        { "layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
+    };
+
+    for (const auto& [name, format] : inputs)
+    {
+        writeWith (name, format, audio);
+        const auto result = run ({ "render", "--in", file (name).getFullPathName(), "--out", file ("out.wav").getFullPathName() });
+        EXPECT_EQ (result.status, 0) << name << ": " << result.err;
+        EXPECT_EQ (infoOf ("out.wav").frames, infoOf (name).frames) << name;
+    }
+
+    struct Output
+    {
+        const char* name;
+        std::vector<std::string> extra;
+        int format; // what libsndfile reads back; 0 when the options are refused
+    };
+
+    const Output outputs[] = {
+        { "o.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT },
+        { "o.wav", { "--bits", "16" }, SF_FORMAT_WAV | SF_FORMAT_PCM_16 },
+        { "o.aif", { "--bits", "24" }, SF_FORMAT_AIFF | SF_FORMAT_PCM_24 },
+        { "o.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
+        { "o.caf", { "--bits", "32" }, SF_FORMAT_CAF | SF_FORMAT_FLOAT },
+        { "o.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24 },
+        { "o.flac", { "--bits", "16" }, SF_FORMAT_FLAC | SF_FORMAT_PCM_16 },
+        { "o.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS },
+        { "o.opus", {}, SF_FORMAT_OGG | SF_FORMAT_OPUS },
+        { "o.flac", { "--bits", "32" }, 0 },
+        { "o.ogg", { "--bits", "16" }, 0 },
+        { "o.ogg", { "--bits", "32" }, 0 },
+        { "o.opus", { "--bits", "24" }, 0 },
+        { "o.mp3", {}, 0 },
+    };
+
+    for (const auto& o : outputs)
+    {
+        std::vector<std::string> args { "render", "--in", path ("lossless.flac"), "--out", path (o.name) };
+        args.insert (args.end(), o.extra.begin(), o.extra.end());
+        const auto result = runBytes (args);
+        SCOPED_TRACE (std::string (o.name) + " " + (o.extra.empty() ? "" : o.extra[1]));
+
+        if (o.format == 0)
+        {
+            EXPECT_EQ (result.status, 2);
+            EXPECT_FALSE (file (o.name).exists());
+            continue;
+        }
+
+        EXPECT_EQ (result.status, 0) << result.err;
+        const auto info = infoOf (o.name);
+        EXPECT_EQ (info.format, o.format);
+        EXPECT_EQ (info.frames, 24000);
+        file (o.name).deleteFile();
+    }
+}
+
+TEST_F (FileFixture, MessagesNameTheActualProblem)
+{
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (4800)));
+    const auto in = path ("in.wav");
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string says;
+    };
+
+    const Case cases[] = {
+        { { "render", "--in", path (""), "--out", path ("out.wav") }, "is a folder" },
+        { { "snapshot", path ("shot.png"), "--audio", path ("gone.wav") }, "cannot read input " + path ("gone.wav") + ": no such file" },
+        { { "render", "--in", in, "--out", "" }, "the output has no file name" },
+        { { "render", "--in", in, "--out", path ("out.wav"), "--bpm", "-1" }, "--bpm" },
+        { { "render", "--in", in, "--out", path ("out.wav"), "--at", "1:0:mix=3" }, "12.5s" },
+        { { "render", "--in", in, "--out", path ("out.wav"), "--frobnicate" }, "unknown option \"--frobnicate\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runBytes (c.args);
+        SCOPED_TRACE (joined (c.args));
+        EXPECT_NE (result.status, 0);
+        ASSERT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+        EXPECT_EQ (result.err.rfind ("ostra: ", 0), 0u) << result.err;
+        EXPECT_NE (result.err.find (c.says), std::string::npos) << result.err;
+        EXPECT_NE (result.err.find ("Try 'ostra help "), std::string::npos) << result.err;
+        EXPECT_FALSE (file ("out.wav").exists());
+    }
+
+    // What a host may report, a file name that is not UTF-8, and the XML that state show prints.
+    EXPECT_EQ (runBytes ({ "render", "--in", in, "--out", path ("out.wav"), "--bpm", "0" }).status, 0);
+    const auto latin1 = path ("") + "/caf\xe9.wav";
+    EXPECT_EQ (runBytes ({ "render", "--in", in, "--out", latin1 }).status, 0);
+    EXPECT_TRUE (std::filesystem::exists (latin1));
+
+    ASSERT_EQ (run ({ "state", "save", file ("s.state").getFullPathName(), "--set", "mix=40" }).status, 0);
+    const auto shown = run ({ "state", "show", file ("s.state").getFullPathName() });
+    ASSERT_EQ (shown.status, 0) << shown.err;
+    file ("shown.xml").replaceWithText (shown.out);
+    const auto withXml = runBytes ({ "render", "--in", in, "--out", path ("xml.wav"), "--state", path ("shown.xml") });
+    EXPECT_EQ (withXml.status, 0) << withXml.err;
+}
+
+TEST_F (FileFixture, HelpVersionTimesAndSummaries)
+{
+    for (const auto& args : { std::vector<std::string> { "--help" }, { "help", "render" }, { "render", "--help" }, { "help", "analyze" } })
+    {
+        const auto result = runBytes (args);
+        EXPECT_EQ (result.status, 0);
+        EXPECT_EQ (result.out.rfind ("usage: ostra", 0), 0u) << result.out;
+        EXPECT_TRUE (result.err.empty());
+    }
+
+    EXPECT_EQ (run ({ "--version" }).out.rfind ("ostra " OSTRA_VERSION_STRING, 0), 0u);
+
+    // A time as samples, seconds or minutes and seconds lands on the same block.
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, stereo (makeNoise (96000)));
+    for (const auto* at : { "24000:mix=20", "0.5s:mix=20", "0:00.5:mix=20" })
+    {
+        const auto result = runBytes ({ "render", "--in", path ("in.wav"), "--out", path ((std::string (at).substr (0, 4) + ".wav").c_str()), "--at", at });
+        ASSERT_EQ (result.status, 0) << at << ": " << result.err;
+    }
+    EXPECT_TRUE (identical (readAudio ("2400.wav"), readAudio ("0.5s.wav")));
+    EXPECT_TRUE (identical (readAudio ("2400.wav"), readAudio ("0:00.wav")));
+
+    // One summary line after a render; integer output that clips says how much.
+    const auto loud = runBytes ({ "render", "--in", path ("in.wav"), "--out", path ("loud.wav"), "--bits", "16", "--set", "output=12" });
+    ASSERT_EQ (loud.status, 0);
+    EXPECT_NE (loud.err.find ("ostra: warning: "), std::string::npos) << loud.err;
+    EXPECT_NE (loud.err.find ("samples clipped in loud.wav (peak "), std::string::npos) << loud.err;
+    EXPECT_NE (loud.err.find ("loud.wav: 0:02.0 of audio in "), std::string::npos) << loud.err;
+    EXPECT_NE (loud.err.find ("x real time), output peak "), std::string::npos) << loud.err;
+    const auto quiet = runBytes ({ "render", "--in", path ("in.wav"), "--out", path ("loud.wav"), "--quiet" });
+    EXPECT_TRUE (quiet.err.empty()) << quiet.err;
+
+    // Float output keeps what lies above full scale.
+    ASSERT_EQ (runBytes ({ "render", "--in", path ("in.wav"), "--out", path ("hot.wav"), "--set", "output=12" }).status, 0);
+    EXPECT_GT (readAudio ("hot.wav").getMagnitude (0, 96000), 1.0f);
+
+    const auto json = runBytes ({ "analyze", path ("in.wav"), "--json" });
+    ASSERT_EQ (json.status, 0) << json.err;
+    EXPECT_NE (json.out.find ("\"sampleRate\":48000,"), std::string::npos) << json.out;
+    EXPECT_NE (json.out.find ("\"seconds\":2,"), std::string::npos) << json.out;
+}
+
+TEST_F (FileFixture, ABatchRendersEachFileAndNamesTheOnesThatFailed)
+{
+    ASSERT_TRUE (file ("a").createDirectory());
+    writeWith ("a/one.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, stereo (makeNoise (30000, 0.5f, 1)));
+    writeWith ("a/two.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, stereo (makeNoise (20000, 0.5f, 2)));
+    file ("a/three.wav").replaceWithText ("not audio");
+    const auto results = path ("results");
+
+    const auto batch = runBytes ({ "render", "--in", path ("a/one.wav"), "--in", path ("a/three.wav"), "--in", path ("a/two.flac"), "--out-dir", results, "--jobs", "2", "--set", "mix=70" });
+    EXPECT_EQ (batch.status, 1);
+    EXPECT_NE (batch.err.find ("ostra: 1 of 3 files failed: three.wav"), std::string::npos) << batch.err;
+    EXPECT_FALSE (file ("results/three.wav").exists());
+
+    // Each output is what a single render makes.
+    for (const auto* name : { "one.wav", "two.flac" })
+    {
+        const auto single = runBytes ({ "render", "--in", path ((std::string ("a/") + name).c_str()), "--out", path (name), "--set", "mix=70" });
+        ASSERT_EQ (single.status, 0) << single.err;
+        EXPECT_TRUE (identical (readAudio (juce::String ("results/") + name), readAudio (name))) << name;
+    }
+
+    // Names that would collide are refused before anything is made.
+    const auto clash = runBytes ({ "render", "--in", path ("a/one.wav"), "--in", path ("one.wav"), "--out-dir", path ("more") });
+    EXPECT_EQ (clash.status, 2);
+    EXPECT_FALSE (file ("more").exists());
+}
+
+TEST (SignalReport, MeetsTheLoudnessReferenceAndKnownCorrelations)
+{
+    // EBU Tech 3341, case 1: a 1 kHz stereo sine at -23 dBFS reads -23.0 LUFS.
+    const auto amplitude = (float) juce::Decibels::decibelsToGain (-23.0);
+    const auto tone = makeSine (48000 * 20, 1000.0, 48000.0, amplitude);
+    const auto inverted = [&]
+    {
+        auto b = tone;
+        b.applyGain (-1.0f);
+        return b;
+    }();
+
+    struct Case
+    {
+        const float* right;
+        double correlation, monoLossDb;
+    };
+
+    for (const auto& c : { Case { tone.getReadPointer (0), 1.0, 0.0 }, Case { inverted.getReadPointer (0), -1.0, -HUGE_VAL } })
+    {
+        cli::SignalReport report (48000.0);
+        for (int start = 0; start < tone.getNumSamples(); start += 4096)
+            report.add (tone.getReadPointer (0) + start, c.right + start, std::min (4096, tone.getNumSamples() - start));
+
+        const auto f = report.figures();
+        EXPECT_NEAR (f.loudnessLufs, -23.0, 0.1);
+        EXPECT_NEAR (f.truePeakDbtp, -23.0, 0.1);
+        EXPECT_NEAR (f.correlation, c.correlation, 1.0e-6);
+        if (std::isinf (c.monoLossDb))
+            EXPECT_TRUE (std::isinf (f.monoLossDb) && f.monoLossDb < 0.0);
+        else
+            EXPECT_NEAR (f.monoLossDb, c.monoLossDb, 1.0e-6);
+        EXPECT_EQ (f.frames, tone.getNumSamples());
+    }
+}
+
+#ifdef OSTRA_CLI_PATH
+TEST_F (FileFixture, AnInterruptedRenderLeavesNothingBehind)
+{
+    // Long enough, at one sample per block, to be interrupted mid-way.
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (48000 * 60)));
+    file ("kept.wav").replaceWithText ("previous take");
+    const auto before = contents();
+
+    const std::tuple<int, int, const char*> cases[] = { { SIGINT, 130, "new.wav" }, { SIGTERM, 143, "kept.wav" }, { SIGHUP, 129, "kept.wav" } };
+
+    for (const auto& [signal, expected, out] : cases)
+    {
+        SCOPED_TRACE (strsignal (signal));
+        const auto target = path (out), input = path ("in.wav");
+        const auto child = fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            execl (OSTRA_CLI_PATH, "ostra", "render", "--in", input.c_str(), "--out", target.c_str(), "--block", "1", "--quiet", (char*) nullptr);
+            _exit (127);
+        }
+
+        // Interrupt once the temporary file has appeared and is being written.
+        bool writing = false;
+        for (int tries = 0; tries < 1000 && ! writing; ++tries)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            for (const auto& entry : std::filesystem::directory_iterator (path ("")))
+                writing = writing || (entry.path().filename().string().rfind ("." + std::string (out), 0) == 0 && entry.file_size() > 100000);
+        }
+
+        EXPECT_TRUE (writing);
+        kill (child, signal);
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFEXITED (status));
+        EXPECT_EQ (WEXITSTATUS (status), expected);
+        EXPECT_EQ (contents(), before) << "the interrupted run left something";
+    }
+}
+#endif
+} // namespace ostra::test

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ostra::cli
+{
+namespace fs = std::filesystem;
+
+/** The path an argument names. Arguments are bytes: on Linux a file name need not be UTF-8, and
+    is used as given; on Windows arguments arrive as UTF-8 (see Main.cpp). */
+fs::path pathFromArgument (const std::string& argument);
+
+/** A path as text for messages: its bytes on Linux, UTF-8 on Windows. */
+std::string displayName (const fs::path& path);
+
+/** True when a and b are the same file: the same device and inode where both exist, else the
+    same path once symlinks, "." and ".." are resolved. */
+bool sameFile (const fs::path& a, const fs::path& b);
+
+/** Reads a whole file; throws Error naming the file and the problem. */
+std::string readWholeFile (const fs::path& path, const std::string& what);
+
+/** Throws Error ("cannot read WHAT NAME: no such file" or "... is a folder") unless path is a
+    readable regular file (or a link to one). */
+void requireFile (const fs::path& path, const std::string& what);
+
+/** The file that replaces another only once it is complete. It is written under a hidden name
+    beside its target (".NAME.ostra-XXXXXX.part", never an audio extension), so that a failure,
+    an interruption or even a kill leaves the target as it was and nothing that looks like a
+    result. On commit an existing target keeps its permission bits, and a symlink stays a link:
+    the file it points to is replaced. */
+class OutputFile
+{
+public:
+    /** Claims a temporary file beside target; throws Error when its folder cannot be written. */
+    explicit OutputFile (const fs::path& target);
+
+    /** Removes the temporary file unless it was committed. */
+    ~OutputFile();
+
+    OutputFile (const OutputFile&) = delete;
+    OutputFile& operator= (const OutputFile&) = delete;
+
+    /** Where to write now. */
+    const fs::path& temporary() const noexcept { return temporaryPath; }
+
+    /** The target as the user named it. */
+    const fs::path& target() const noexcept { return given; }
+
+    /** Writes bytes to the temporary file; throws Error when they cannot be written. */
+    void write (const void* data, size_t size);
+
+    /** Moves the written file into place; throws Error when it cannot be replaced. */
+    void commit();
+
+private:
+    fs::path given, destination, temporaryPath;
+    int cleanupSlot = -1;
+    bool committed = false;
+};
+} // namespace ostra::cli

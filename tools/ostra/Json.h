@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace ostra::cli::json
+{
+/** The shortest decimal that reads back as the same float: 0.1, not 0.1000000014901161. */
+std::string number (float value);
+
+/** The shortest decimal that reads back as the same double; null for an infinity or NaN. */
+std::string number (double value);
+
+/** A JSON string literal. */
+std::string text (const std::string& value);
+} // namespace ostra::cli::json

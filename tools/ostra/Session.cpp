@@ -1,0 +1,145 @@
+#include "Session.h"
+
+#include "Cli.h"
+#include "state/StateBlob.h"
+
+#include <cmath>
+#include <regex>
+
+namespace ostra::cli
+{
+int64_t TimePoint::at (double sampleRate) const
+{
+    return sample.has_value() ? *sample : (int64_t) std::llround (seconds * sampleRate);
+}
+
+TimePoint parseTimePoint (const std::string& text)
+{
+    std::smatch m;
+
+    if (std::regex_match (text, m, std::regex (R"((\d{1,18}))")))
+        return { std::stoll (m[1]), 0.0, text };
+
+    if (std::regex_match (text, m, std::regex (R"((\d+(?:\.\d*)?)s)")))
+        return { std::nullopt, std::stod (m[1]), text };
+
+    if (std::regex_match (text, m, std::regex (R"((\d+):([0-5]\d(?:\.\d*)?))")))
+        return { std::nullopt, std::stod (m[1]) * 60.0 + std::stod (m[2]), text };
+
+    throw Error ("cannot read the time \"" + text + "\": give a sample (48000), seconds (12.5s) or minutes and seconds (1:02.5)", 2);
+}
+
+void loadStateBytes (PluginProcessor& processor, const std::string& bytes, const fs::path& path)
+{
+    auto notOurs = [&path] (const std::string& why)
+    { return Error (displayName (path) + " is not a state of Ostra Tolvane: " + why); };
+
+    if (bytes.size() > (size_t) std::numeric_limits<int>::max() / 2)
+        throw notOurs ("too large");
+
+    // The XML `ostra state show` prints reads as well as the blob the plug-in saves.
+    const auto start = bytes.find_first_not_of (" \t\r\n");
+
+    if (start != std::string::npos && bytes[start] == '<')
+    {
+        const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+
+        if (xml == nullptr)
+            throw notOurs ("its XML does not parse");
+
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+
+        if (! state::load (processor.apvts, blob.getData(), (int) blob.getSize()))
+            throw notOurs ("no <OstraState> root");
+
+        return;
+    }
+
+    if (! state::load (processor.apvts, bytes.data(), (int) bytes.size()))
+        throw notOurs ("no state blob with readable XML and an <OstraState> root");
+}
+
+void ProcessorSettings::prepare()
+{
+    if (stateFile.has_value())
+        stateBytes = readWholeFile (*stateFile, "state ");
+
+    // Everything is tried once on a processor of its own, so that nothing fails half-way.
+    const auto processor = makeProcessor();
+
+    for (const auto& change : changes)
+        parsePlainValue (findParameter (*processor, change.assignment.id), change.assignment.value);
+}
+
+std::unique_ptr<PluginProcessor> ProcessorSettings::makeProcessor() const
+{
+    auto processor = std::make_unique<PluginProcessor>();
+
+    if (stateFile.has_value())
+        loadStateBytes (*processor, stateBytes, *stateFile);
+
+    for (const auto& set : sets)
+        applyAssignment (*processor, set);
+
+    return processor;
+}
+
+/** Reports the tempo given on the command line, or none, and the position. */
+struct OfflineRun::PlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples (position);
+        info.setIsPlaying (true);
+
+        if (tempo.has_value())
+            info.setBpm (*tempo);
+
+        return info;
+    }
+
+    std::optional<double> tempo;
+    int64_t position = 0;
+};
+
+OfflineRun::OfflineRun (PluginProcessor& p, double sampleRate, const ProcessorSettings& settings)
+    : processor (p), playHead (std::make_unique<PlayHead>()), size (settings.blockSize), buffer (2, settings.blockSize)
+{
+    for (const auto& change : settings.changes)
+        changes.emplace_back (change.when.at (sampleRate), change.assignment);
+
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b)
+                      { return a.first < b.first; });
+
+    playHead->tempo = settings.bpm;
+    processor.setPlayHead (playHead.get());
+    processor.setRateAndBufferSizeDetails (sampleRate, size);
+    processor.prepareToPlay (sampleRate, size);
+}
+
+OfflineRun::~OfflineRun()
+{
+    processor.releaseResources();
+    processor.setPlayHead (nullptr);
+}
+
+int64_t OfflineRun::position() const noexcept
+{
+    return playHead->position;
+}
+
+void OfflineRun::process (juce::AudioBuffer<float>& audio, int n)
+{
+    const auto start = playHead->position;
+
+    while (nextChange < changes.size() && changes[nextChange].first <= start)
+        applyAssignment (processor, changes[nextChange++].second);
+
+    juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, 0, n);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    playHead->position = start + n;
+}
+} // namespace ostra::cli

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Files.h"
+#include "ParameterText.h"
+
+#include <optional>
+
+namespace ostra::cli
+{
+/** When a timed change happens: a sample ("48000"), seconds ("12.5s") or minutes and seconds
+    ("1:02.5"). */
+struct TimePoint
+{
+    std::optional<int64_t> sample;
+    double seconds = 0.0;
+    std::string text;
+
+    /** The sample at this rate. */
+    int64_t at (double sampleRate) const;
+};
+
+/** Reads a time point; throws Error naming the text. */
+TimePoint parseTimePoint (const std::string& text);
+
+/** A parameter change before the first block that starts at or after its time, as host automation. */
+struct TimedChange
+{
+    TimePoint when;
+    Assignment assignment;
+};
+
+/** How the processors of a command start: a state file (read once), then --set values; and how
+    they run offline: the tempo the play head reports (none: the processor's 120 BPM), the block
+    size and the timed changes. */
+struct ProcessorSettings
+{
+    std::optional<fs::path> stateFile;
+    std::string stateBytes;
+    std::vector<Assignment> sets;
+    std::vector<TimedChange> changes;
+    std::optional<double> bpm;
+    int blockSize = 512;
+
+    /** Reads the state file once and checks every value and change; throws Error before any work. */
+    void prepare();
+
+    /** A new processor with the state and the sets applied. */
+    std::unique_ptr<PluginProcessor> makeProcessor() const;
+};
+
+/** Loads a state file's bytes into the processor: a saved state blob, or the XML that
+    `ostra state show` prints. Throws Error when they are neither. */
+void loadStateBytes (PluginProcessor& processor, const std::string& bytes, const fs::path& path);
+
+/** The processor driven as a host would drive it offline: prepared at the sample rate, a play head
+    that reports the tempo given (or none) and the position, the timed changes applied before the
+    first block that starts at or after them. */
+class OfflineRun
+{
+public:
+    OfflineRun (PluginProcessor& processor, double sampleRate, const ProcessorSettings& settings);
+    ~OfflineRun();
+
+    /** Processes the first n frames of buffer (n <= the block size) in place, as the next block. */
+    void process (juce::AudioBuffer<float>& buffer, int n);
+
+    /** The sample the next block starts at. */
+    int64_t position() const noexcept;
+
+    /** A buffer of the block size to read into. */
+    juce::AudioBuffer<float>& blockBuffer() noexcept { return buffer; }
+
+    int blockSize() const noexcept { return size; }
+
+private:
+    struct PlayHead;
+    PluginProcessor& processor;
+    std::unique_ptr<PlayHead> playHead;
+    std::vector<std::pair<int64_t, Assignment>> changes;
+    size_t nextChange = 0;
+    int size;
+    juce::AudioBuffer<float> buffer;
+};
+} // namespace ostra::cli
