@@ -29,6 +29,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from standalone import APP_NAME, close_window, connect, fail, find_window, wait_for  # noqa: E402
 
 PARITY_LIMIT_DB = -120.0
+# The formats ostra writes (it reads these and more).
+FORMATS = ["wav", "aif", "caf", "flac", "ogg", "opus"]
 RENDER_SETTINGS = ["--set", "b1Shape=Triangle", "--set", "b2Shape=Random Hold", "--set", "b3Width=160",
                    "--set", "b4Pan=-40", "--set", "b4Depth=80", "--set", "xover2=2200", "--bpm", "97",
                    "--at", "30000:xover1=500", "--at", "60000:mix=70"]
@@ -182,6 +184,20 @@ def parity_checks(ostra_exe, vst3, probe, linux_ostra, env, work):
     if result.returncode != 0:
         fail("ostra.exe render failed (%d): %s%s" % (result.returncode, result.stdout, result.stderr))
     compare("ostra.exe render", linux_render("linux.wav", RENDER_SETTINGS), read_float_wav(windows_out))
+
+    # Every format ostra.exe writes, read back by the Linux ostra; and what Linux writes, read by ostra.exe.
+    for ext in FORMATS:
+        written = os.path.join(work, "windows." + ext)
+        result = wine(env, ostra_exe, "render", "--in", windows_path(source), "--out", windows_path(written))
+        if result.returncode != 0 or not os.path.exists(written):
+            fail("ostra.exe cannot write .%s (%d): %s" % (ext, result.returncode, result.stderr.strip()))
+        subprocess.run([linux_ostra, "analyze", written], check=True, timeout=60, stdout=subprocess.DEVNULL)
+        linux_file = os.path.join(work, "linux." + ext)
+        subprocess.run([linux_ostra, "render", "--in", source, "--out", linux_file, "--quiet"], check=True, timeout=60)
+        result = wine(env, ostra_exe, "analyze", windows_path(linux_file))
+        if result.returncode != 0:
+            fail("ostra.exe cannot read .%s (%d): %s" % (ext, result.returncode, result.stderr.strip()))
+    print("ostra.exe: writes and reads " + ", ".join(FORMATS))
 
     probe_out = os.path.join(work, "probe.raw")
     result = wine(env, probe, windows_path(vst3), windows_path(raw), windows_path(probe_out))

@@ -7,8 +7,9 @@
 
 #if JUCE_WINDOWS
     #include <io.h>
-    #include <shellapi.h>
     #include <windows.h>
+    // shellapi.h needs windows.h first
+    #include <shellapi.h>
 #else
     #include <unistd.h>
 #endif
