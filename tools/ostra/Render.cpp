@@ -279,6 +279,86 @@ namespace
 
         return jobs;
     }
+
+    /** Several files, each on its own processor, some at once; one failing stops no other. */
+    int renderBatch (const Invocation& call, const std::vector<Job>& jobs, const RenderSettings& settings, int jobsAtOnce)
+    {
+        std::vector<std::optional<Outcome>> outcomes (jobs.size());
+        std::vector<std::string> failures (jobs.size());
+        std::atomic<size_t> next { 0 };
+        std::mutex printing;
+
+        auto worker = [&]
+        {
+            for (auto i = next++; i < jobs.size(); i = next++)
+            {
+                try
+                {
+                    outcomes[i] = renderOne (jobs[i], settings, nullptr);
+                }
+                catch (const std::exception& e)
+                {
+                    failures[i] = e.what();
+                }
+
+                const std::scoped_lock lock (printing);
+
+                if (outcomes[i].has_value())
+                {
+                    call.err << outcomes[i]->warnings;
+
+                    if (! settings.quiet)
+                        call.err << outcomes[i]->summary << "\n";
+                }
+                else
+                {
+                    // Most messages name the file already; the others get its name in front.
+                    const auto& message = failures[i];
+                    const auto named = message.find (displayName (jobs[i].input.filename())) != std::string::npos;
+                    call.err << "ostra: " << (named ? "" : displayName (jobs[i].input) + ": ") << message << "\n";
+                }
+
+                call.err.flush();
+            }
+        };
+
+        std::vector<std::thread> threads;
+
+        for (int t = 1; t < std::min<int> (jobsAtOnce, (int) jobs.size()); ++t)
+            threads.emplace_back (worker);
+
+        worker();
+
+        for (auto& thread : threads)
+            thread.join();
+
+        size_t failed = 0;
+
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            if (outcomes[i].has_value())
+                call.out << outcomes[i]->report;
+            else
+                ++failed;
+        }
+
+        if (failed == 0)
+        {
+            if (! settings.quiet)
+                call.err << "rendered " << jobs.size() << " files\n";
+
+            return 0;
+        }
+
+        std::string names;
+
+        for (size_t i = 0; i < jobs.size(); ++i)
+            if (! outcomes[i].has_value())
+                names += (names.empty() ? "" : ", ") + displayName (jobs[i].input.filename());
+
+        call.err << "ostra: " << failed << " of " << jobs.size() << " files failed: " << names << "\n";
+        return 1;
+    }
 } // namespace
 
 int renderCommand (const Invocation& call)
@@ -288,39 +368,7 @@ int renderCommand (const Invocation& call)
     options.expectPositional (0, 0, "");
 
     RenderSettings settings;
-    auto& processor = settings.processor;
-
-    if (const auto state = options.value ("--state"))
-        processor.stateFile = pathFromArgument (*state);
-
-    for (const auto& set : options.values ("--set"))
-        processor.sets.push_back (parseAssignment (juce::String::fromUTF8 (set.c_str())));
-
-    for (const auto& at : options.values ("--at"))
-    {
-        // TIME:ID=VALUE, where TIME may itself hold a colon (1:02.5): the ID follows the last one.
-        const auto equals = at.find ('=');
-        const auto split = equals == std::string::npos ? std::string::npos : at.rfind (':', equals);
-
-        if (split == std::string::npos || split == 0)
-            throw Error ("--at needs TIME:ID=VALUE (TIME a sample, 12.5s or 1:02.5), got \"" + at + "\"", 2);
-
-        processor.changes.push_back ({ parseTimePoint (at.substr (0, split)), parseAssignment (juce::String::fromUTF8 (at.substr (split + 1).c_str())) });
-    }
-
-    if (const auto bpm = options.value ("--bpm"))
-    {
-        char* end = nullptr;
-        const auto tempo = std::strtod (bpm->c_str(), &end);
-
-        // A play head may report 0 BPM: the synced LFOs then stand still.
-        if (bpm->empty() || *end != 0 || ! (tempo >= 0.0 && tempo <= 1000.0))
-            throw Error ("--bpm needs a tempo from 0 to 1000 BPM, got \"" + *bpm + "\"", 2);
-
-        processor.bpm = tempo;
-    }
-
-    processor.blockSize = options.integer ("--block", 1, 65536).value_or (512);
+    settings.processor = ProcessorSettings::read (options);
 
     if (const auto bits = options.value ("--bits"))
     {
@@ -336,7 +384,7 @@ int renderCommand (const Invocation& call)
     const auto jobsAtOnce = options.integer ("--jobs", 1, 256).value_or ((int) std::max (1u, std::thread::hardware_concurrency()));
 
     const auto jobs = planJobs (options, settings);
-    processor.prepare();
+    settings.processor.prepare();
 
     // One file: errors are the command's own, with progress on a terminal.
     if (jobs.size() == 1)
@@ -357,81 +405,6 @@ int renderCommand (const Invocation& call)
         return 0;
     }
 
-    // Several files: each on its own processor, some at once; one failing stops no other.
-    std::vector<std::optional<Outcome>> outcomes (jobs.size());
-    std::vector<std::string> failures (jobs.size());
-    std::atomic<size_t> next { 0 };
-    std::mutex printing;
-
-    auto worker = [&]
-    {
-        for (auto i = next++; i < jobs.size(); i = next++)
-        {
-            try
-            {
-                outcomes[i] = renderOne (jobs[i], settings, nullptr);
-            }
-            catch (const std::exception& e)
-            {
-                failures[i] = e.what();
-            }
-
-            const std::scoped_lock lock (printing);
-
-            if (outcomes[i].has_value())
-            {
-                call.err << outcomes[i]->warnings;
-
-                if (! settings.quiet)
-                    call.err << outcomes[i]->summary << "\n";
-            }
-            else
-            {
-                // Most messages name the file already; the others get its name in front.
-                const auto& message = failures[i];
-                const auto named = message.find (displayName (jobs[i].input.filename())) != std::string::npos;
-                call.err << "ostra: " << (named ? "" : displayName (jobs[i].input) + ": ") << message << "\n";
-            }
-
-            call.err.flush();
-        }
-    };
-
-    std::vector<std::thread> threads;
-
-    for (int t = 1; t < std::min<int> (jobsAtOnce, (int) jobs.size()); ++t)
-        threads.emplace_back (worker);
-
-    worker();
-
-    for (auto& thread : threads)
-        thread.join();
-
-    size_t failed = 0;
-
-    for (size_t i = 0; i < jobs.size(); ++i)
-    {
-        if (outcomes[i].has_value())
-            call.out << outcomes[i]->report;
-        else
-            ++failed;
-    }
-
-    if (failed == 0)
-    {
-        if (! settings.quiet)
-            call.err << "rendered " << jobs.size() << " files\n";
-
-        return 0;
-    }
-
-    std::string names;
-
-    for (size_t i = 0; i < jobs.size(); ++i)
-        if (! outcomes[i].has_value())
-            names += (names.empty() ? "" : ", ") + displayName (jobs[i].input.filename());
-
-    call.err << "ostra: " << failed << " of " << jobs.size() << " files failed: " << names << "\n";
-    return 1;
+    return renderBatch (call, jobs, settings, jobsAtOnce);
 }
 } // namespace ostra::cli

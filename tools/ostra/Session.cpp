@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "Cli.h"
+#include "Options.h"
 #include "state/StateBlob.h"
 
 #include <cmath>
@@ -141,5 +142,43 @@ void OfflineRun::process (juce::AudioBuffer<float>& audio, int n)
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
     playHead->position = start + n;
+}
+ProcessorSettings ProcessorSettings::read (const Options& options)
+{
+    ProcessorSettings settings;
+
+    if (const auto state = options.value ("--state"))
+        settings.stateFile = pathFromArgument (*state);
+
+    for (const auto& set : options.values ("--set"))
+        settings.sets.push_back (parseAssignment (juce::String::fromUTF8 (set.c_str())));
+
+    for (const auto& at : options.values ("--at"))
+    {
+        // TIME:ID=VALUE, where TIME may itself hold a colon (1:02.5): the ID follows the last one.
+        const auto equals = at.find ('=');
+        const auto split = equals == std::string::npos ? std::string::npos : at.rfind (':', equals);
+
+        if (split == std::string::npos || split == 0)
+            throw Error ("--at needs TIME:ID=VALUE (TIME a sample, 12.5s or 1:02.5), got \"" + at + "\"", 2);
+
+        settings.changes.push_back ({ parseTimePoint (at.substr (0, split)), parseAssignment (juce::String::fromUTF8 (at.substr (split + 1).c_str())) });
+    }
+
+    if (const auto bpm = options.value ("--bpm"))
+    {
+        char* end = nullptr;
+        const auto tempo = std::strtod (bpm->c_str(), &end);
+
+        // A play head may report 0 BPM: the synced LFOs then stand still.
+        if (bpm->empty() || *end != 0 || ! (tempo >= 0.0 && tempo <= 1000.0))
+            throw Error ("--bpm needs a tempo from 0 to 1000 BPM, got \"" + *bpm + "\"", 2);
+
+        settings.bpm = tempo;
+    }
+
+    settings.blockSize = options.integer ("--block", 1, 65536).value_or (512);
+
+    return settings;
 }
 } // namespace ostra::cli

@@ -7,6 +7,8 @@
 
 namespace ostra::cli
 {
+class Options;
+
 /** When a timed change happens: a sample ("48000"), seconds ("12.5s") or minutes and seconds
     ("1:02.5"). */
 struct TimePoint
@@ -40,6 +42,10 @@ struct ProcessorSettings
     std::vector<TimedChange> changes;
     std::optional<double> bpm;
     int blockSize = 512;
+
+    /** From the options a command was given (those it takes): --state, --set, --at, --bpm and
+        --block. Throws Error naming a malformed one; nothing is read from disk yet. */
+    static ProcessorSettings read (const Options& options);
 
     /** Reads the state file once and checks every value and change; throws Error before any work. */
     void prepare();

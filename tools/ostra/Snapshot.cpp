@@ -14,14 +14,8 @@ int snapshotCommand (const Invocation& call)
     const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--audio", K::value } });
     options.expectPositional (1, 1, "an OUT.png to draw into");
     const auto target = pathFromArgument (options.positional()[0]);
-    ProcessorSettings settings;
+    auto settings = ProcessorSettings::read (options);
     int width = 1280, height = 900;
-
-    if (const auto state = options.value ("--state"))
-        settings.stateFile = pathFromArgument (*state);
-
-    for (const auto& set : options.values ("--set"))
-        settings.sets.push_back (parseAssignment (juce::String::fromUTF8 (set.c_str())));
 
     if (const auto size = options.value ("--size"))
     {
