@@ -65,6 +65,16 @@ namespace
                 "\n"
                 "show prints the XML inside a saved state; save writes a state of the defaults with\n"
                 "changes, for the plug-in, the standalone app and 'ostra render --state'.\n" } },
+            { "plot",
+              { plotCommand,
+                "usage: ostra plot bands|shapes|motion|editor OUT.png [--state FILE] [--set ID=VALUE]...\n"
+                "                 [--bpm X] [--bars N]\n"
+                "\n"
+                "  bands    the four bands' magnitude responses at the crossovers set, measured through\n"
+                "           the splitter, and their sum\n"
+                "  shapes   the six LFO shapes over one cycle\n"
+                "  motion   each band's pan position over N bars (default 4) at the tempo (default 120)\n"
+                "  editor   the editor with its controls numbered; the legend goes to standard output\n" } },
             { "snapshot",
               { snapshotCommand,
                 "usage: ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--audio IN]\n"
@@ -83,6 +93,7 @@ namespace
                            "  params     the parameters, with their ranges and defaults\n"
                            "  state      show or save a state\n"
                            "  snapshot   draw the editor into a PNG\n"
+                           "  plot       band responses, LFO shapes, band motion or the numbered editor\n"
                            "\n"
                            "ostra help COMMAND (or ostra COMMAND --help) tells more; ostra --version.\n";
 

@@ -36,4 +36,5 @@ int analyzeCommand (const Invocation& call);
 int paramsCommand (const Invocation& call);
 int stateCommand (const Invocation& call);
 int snapshotCommand (const Invocation& call);
+int plotCommand (const Invocation& call);
 } // namespace ostra::cli

@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 #include "Cli.h"
 #include "Options.h"
+#include "Pictures.h"
 #include "Session.h"
 #include "gui/PluginEditor.h"
 
@@ -8,50 +9,31 @@
 
 namespace ostra::cli
 {
-int snapshotCommand (const Invocation& call)
+void requirePng (const fs::path& target, const std::string& what)
 {
-    using K = Options::Kind;
-    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--audio", K::value } });
-    options.expectPositional (1, 1, "an OUT.png to draw into");
-    const auto target = pathFromArgument (options.positional()[0]);
-    auto settings = ProcessorSettings::read (options);
-    int width = 1280, height = 900;
-
-    if (const auto size = options.value ("--size"))
-    {
-        std::smatch m;
-
-        if (! std::regex_match (*size, m, std::regex (R"((\d{3,4})x(\d{3,4}))")) || std::stoi (m[1]) < 100 || std::stoi (m[2]) < 100
-            || std::stoi (m[1]) > 8000 || std::stoi (m[2]) > 8000)
-            throw Error ("--size needs WxH between 100x100 and 8000x8000, got \"" + *size + "\"", 2);
-
-        width = std::stoi (m[1]);
-        height = std::stoi (m[2]);
-    }
-
     auto extension = target.extension().string();
     std::transform (extension.begin(), extension.end(), extension.begin(), [] (unsigned char c)
                     { return (char) std::tolower (c); });
 
     if (extension != ".png")
-        throw Error ("cannot write " + displayName (target) + ": the snapshot is a PNG, name it .png", 2);
+        throw Error ("cannot write " + displayName (target) + ": " + what + " is a PNG, name it .png", 2);
+}
 
-    std::unique_ptr<AudioReader> reader;
-    const auto audio = options.value ("--audio");
+void refuseToOverwrite (const fs::path& target, const std::string& what, const std::optional<fs::path>& stateFile, const std::optional<fs::path>& audioFile)
+{
+    const std::pair<std::optional<fs::path>, const char*> read[] = { { stateFile, "the state file" }, { audioFile, "the audio file" } };
 
-    if (audio.has_value())
-        reader = std::make_unique<AudioReader> (pathFromArgument (*audio));
-
-    const std::pair<std::optional<fs::path>, const char*> read[] = {
-        { settings.stateFile, "the state file" },
-        { audio.has_value() ? std::optional<fs::path> (pathFromArgument (*audio)) : std::nullopt, "the audio file" },
-    };
-
-    for (const auto& [path, what] : read)
+    for (const auto& [path, role] : read)
         if (path.has_value() && sameFile (target, *path))
-            throw Error ("the snapshot " + displayName (target) + " is " + what + " " + displayName (*path) + ": it would be written over", 2);
+            throw Error (what + " " + displayName (target) + " is " + role + " " + displayName (*path) + ": it would be written over", 2);
+}
 
-    settings.prepare();
+juce::Image editorPicture (const ProcessorSettings& settings,
+                           AudioReader* reader,
+                           int width,
+                           int height,
+                           const std::function<void (PluginEditor&, juce::Graphics&)>& overlay)
+{
     const auto processor = settings.makeProcessor();
     const auto sampleRate = reader != nullptr ? reader->sampleRate() : 48000.0;
     OfflineRun run (*processor, sampleRate, settings);
@@ -86,10 +68,17 @@ int snapshotCommand (const Invocation& call)
     // Drawn into an image with an alpha channel, whatever the editor's opaqueness, so that the
     // picture does not depend on it.
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
-    }
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, true);
+
+    if (overlay)
+        overlay (editor, g);
+
+    return image;
+}
+
+void writePng (const juce::Image& image, const fs::path& target)
+{
     juce::MemoryOutputStream png;
 
     if (! juce::PNGImageFormat().writeImageToStream (image, png))
@@ -98,6 +87,40 @@ int snapshotCommand (const Invocation& call)
     OutputFile file (target);
     file.write (png.getData(), png.getDataSize());
     file.commit();
+}
+
+int snapshotCommand (const Invocation& call)
+{
+    using K = Options::Kind;
+    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--audio", K::value } });
+    options.expectPositional (1, 1, "an OUT.png to draw into");
+    const auto target = pathFromArgument (options.positional()[0]);
+    auto settings = ProcessorSettings::read (options);
+    int width = 1280, height = 900;
+
+    if (const auto size = options.value ("--size"))
+    {
+        std::smatch m;
+
+        if (! std::regex_match (*size, m, std::regex (R"((\d{3,4})x(\d{3,4}))")) || std::stoi (m[1]) < 100 || std::stoi (m[2]) < 100
+            || std::stoi (m[1]) > 8000 || std::stoi (m[2]) > 8000)
+            throw Error ("--size needs WxH between 100x100 and 8000x8000, got \"" + *size + "\"", 2);
+
+        width = std::stoi (m[1]);
+        height = std::stoi (m[2]);
+    }
+
+    requirePng (target, "the snapshot");
+
+    std::unique_ptr<AudioReader> reader;
+    const auto audio = options.value ("--audio");
+
+    if (audio.has_value())
+        reader = std::make_unique<AudioReader> (pathFromArgument (*audio));
+
+    refuseToOverwrite (target, "the snapshot", settings.stateFile, audio.has_value() ? std::optional<fs::path> (pathFromArgument (*audio)) : std::nullopt);
+    settings.prepare();
+    writePng (editorPicture (settings, reader.get(), width, height), target);
     return 0;
 }
 } // namespace ostra::cli

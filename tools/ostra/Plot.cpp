@@ -1,0 +1,282 @@
+#include "Cli.h"
+#include "Options.h"
+#include "Pictures.h"
+#include "PlotData.h"
+#include "gui/Palette.h"
+#include "gui/PluginEditor.h"
+
+namespace ostra::cli
+{
+namespace
+{
+    const juce::Colour paper { 0xff101817 }, gridColour { 0xff2c3b3a }, textColour = lightTextColour;
+    const char* const shapeNames[] = { "Sine", "Triangle", "Square", "Saw Up", "Saw Down", "Random Hold" };
+
+    /** A plotting area with its value ranges; x may be logarithmic. */
+    struct Axes
+    {
+        juce::Rectangle<float> area;
+        double x0, x1, y0, y1;
+        bool logX = false;
+
+        float x (double v) const
+        {
+            const auto t = logX ? std::log (v / x0) / std::log (x1 / x0) : (v - x0) / (x1 - x0);
+            return area.getX() + (float) t * area.getWidth();
+        }
+
+        float y (double v) const { return area.getBottom() - (float) ((v - y0) / (y1 - y0)) * area.getHeight(); }
+
+        void drawGridX (juce::Graphics& g, double value, const juce::String& label) const
+        {
+            g.setColour (gridColour);
+            g.drawVerticalLine (juce::roundToInt (x (value)), area.getY(), area.getBottom());
+            g.setColour (textColour);
+            g.drawText (label, juce::Rectangle<float> (x (value) - 40.0f, area.getBottom() + 4.0f, 80.0f, 16.0f), juce::Justification::centredTop);
+        }
+
+        void drawGridY (juce::Graphics& g, double value, const juce::String& label) const
+        {
+            g.setColour (gridColour);
+            g.drawHorizontalLine (juce::roundToInt (y (value)), area.getX(), area.getRight());
+            g.setColour (textColour);
+            g.drawText (label, juce::Rectangle<float> (area.getX() - 64.0f, y (value) - 8.0f, 58.0f, 16.0f), juce::Justification::centredRight);
+        }
+
+        void drawCurve (juce::Graphics& g, const std::vector<std::pair<double, double>>& points, juce::Colour colour, float thickness) const
+        {
+            juce::Path path;
+            bool started = false;
+
+            for (const auto& [px, py] : points)
+            {
+                // Held just outside the area, which clips it: a curve leaves the plot rather than
+                // running along its edge.
+                const auto margin = (y1 - y0) * 0.1;
+                const juce::Point<float> p { x (px), y (juce::jlimit (y0 - margin, y1 + margin, py)) };
+
+                if (std::exchange (started, true))
+                    path.lineTo (p);
+                else
+                    path.startNewSubPath (p);
+            }
+
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (area.toNearestInt());
+            g.setColour (colour);
+            g.strokePath (path, juce::PathStrokeType (thickness));
+        }
+    };
+
+    juce::Image canvas (int width, int height, juce::Graphics*& graphics, std::unique_ptr<juce::Graphics>& owner, const juce::String& title)
+    {
+        juce::Image image (juce::Image::RGB, width, height, true);
+        owner = std::make_unique<juce::Graphics> (image);
+        graphics = owner.get();
+        graphics->fillAll (paper);
+        graphics->setFont (juce::Font (15.0f));
+        graphics->setColour (textColour);
+        graphics->drawText (title, 0, 8, width, 22, juce::Justification::centred);
+        return image;
+    }
+
+    void legend (juce::Graphics& g, float x, float y, const juce::StringArray& names, const std::array<juce::Colour, 4>& colours)
+    {
+        for (int i = 0; i < names.size(); ++i)
+        {
+            g.setColour (colours[(size_t) i]);
+            g.fillRect (x, y + 4.0f + 20.0f * (float) i, 18.0f, 4.0f);
+            g.setColour (textColour);
+            g.drawText (names[i], juce::Rectangle<float> (x + 24.0f, y + 20.0f * (float) i - 2.0f, 160.0f, 16.0f), juce::Justification::centredLeft);
+        }
+    }
+
+    /** A number with at most the decimals given, without trailing zeros: 5, 1.5, 120. */
+    juce::String shortNumber (double v, int decimals)
+    {
+        auto text = juce::String (v, decimals);
+        return text.containsChar ('.') ? text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".") : text;
+    }
+
+    juce::String hertz (double f) { return f >= 1000.0 ? shortNumber (f / 1000.0, 1) + "k" : shortNumber (f, 0); }
+
+    juce::Image drawBands (const plot::BandResponses& r)
+    {
+        juce::Graphics* g = nullptr;
+        std::unique_ptr<juce::Graphics> owner;
+        auto image = canvas (1000, 560, g, owner, "Band responses: crossovers at " + hertz (r.crossovers[0]) + ", " + hertz (r.crossovers[1]) + " and " + hertz (r.crossovers[2]) + " Hz; the thin line is their sum");
+        const Axes axes { { 80.0f, 44.0f, 880.0f, 470.0f }, 20.0, 20000.0, -48.0, 6.0, true };
+
+        for (const auto f : { 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0 })
+            axes.drawGridX (*g, f, hertz (f));
+
+        for (int db = -48; db <= 6; db += 6)
+            axes.drawGridY (*g, db, juce::String (db) + " dB");
+
+        std::vector<std::pair<double, double>> sum;
+
+        for (size_t b = 0; b < numBands; ++b)
+        {
+            std::vector<std::pair<double, double>> curve;
+
+            for (size_t k = 0; k < r.frequencies.size(); ++k)
+                if (r.frequencies[k] >= 20.0 && r.frequencies[k] <= 20000.0)
+                    curve.emplace_back (r.frequencies[k], juce::Decibels::gainToDecibels (std::abs (r.bands[b][k]), -200.0));
+
+            axes.drawCurve (*g, curve, bandColours[b], 2.5f);
+        }
+
+        for (size_t k = 0; k < r.frequencies.size(); ++k)
+            if (r.frequencies[k] >= 20.0 && r.frequencies[k] <= 20000.0)
+                sum.emplace_back (r.frequencies[k], juce::Decibels::gainToDecibels (std::abs (r.bands[0][k] + r.bands[1][k] + r.bands[2][k] + r.bands[3][k]), -200.0));
+
+        axes.drawCurve (*g, sum, textColour.withAlpha (0.6f), 1.0f);
+
+        g->setColour (accentColour);
+        for (const auto c : r.crossovers)
+            g->drawVerticalLine (juce::roundToInt (axes.x (c)), axes.area.getY(), axes.area.getBottom());
+
+        legend (*g, 830.0f, 360.0f, { "Band 1", "Band 2", "Band 3", "Band 4" }, bandColours);
+        return image;
+    }
+
+    juce::Image drawShapes (const plot::ShapeCurves& c)
+    {
+        juce::Graphics* g = nullptr;
+        std::unique_ptr<juce::Graphics> owner;
+        auto image = canvas (1000, 560, g, owner, "The six LFO shapes over one cycle (Phase moves the start along the cycle)");
+
+        for (size_t s = 0; s < 6; ++s)
+        {
+            const auto col = (float) (s % 3), row = (float) (s / 3);
+            const Axes axes { { 90.0f + col * 310.0f, 70.0f + row * 250.0f, 250.0f, 170.0f }, 0.0, 1.0, -1.1, 1.1 };
+
+            for (const auto p : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+                axes.drawGridX (*g, p, juce::String (p * 360.0, 0) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")));
+
+            for (const auto v : { -1.0, 0.0, 1.0 })
+                axes.drawGridY (*g, v, juce::String ((int) v));
+
+            std::vector<std::pair<double, double>> curve;
+
+            for (size_t i = 0; i < c.shapes[s].size(); ++i)
+                curve.emplace_back ((double) i / c.points, c.shapes[s][i]);
+
+            axes.drawCurve (*g, curve, accentColour, 2.0f);
+            g->setColour (textColour);
+            g->drawText (shapeNames[s], axes.area.withHeight (20.0f).translated (0.0f, -24.0f), juce::Justification::centred);
+        }
+
+        return image;
+    }
+
+    juce::Image drawMotion (const plot::Motion& m)
+    {
+        juce::Graphics* g = nullptr;
+        std::unique_ptr<juce::Graphics> owner;
+        auto image = canvas (1000, 560, g, owner, "Each band's pan position over " + juce::String (m.bars) + " bars at " + shortNumber (m.bpm, 1) + " BPM");
+        const auto samplesPerBar = 4 * 60.0 / m.bpm * m.sampleRate;
+        const Axes axes { { 80.0f, 44.0f, 880.0f, 470.0f }, 0.0, (double) m.bars, -1.05, 1.05 };
+
+        for (int beat = 0; beat <= m.bars * 4; ++beat)
+            if (beat % 4 == 0)
+                axes.drawGridX (*g, beat / 4.0, beat < m.bars * 4 ? "bar " + juce::String (beat / 4 + 1) : juce::String());
+
+        for (const auto& [v, label] : { std::pair { -1.0, "L" }, { -0.5, "" }, { 0.0, "C" }, { 0.5, "" }, { 1.0, "R" } })
+            axes.drawGridY (*g, v, label);
+
+        for (size_t b = 0; b < numBands; ++b)
+        {
+            std::vector<std::pair<double, double>> curve;
+
+            for (size_t k = 0; k < m.ends.size(); ++k)
+                curve.emplace_back ((double) m.ends[k] / samplesPerBar, m.positions[b][k]);
+
+            axes.drawCurve (*g, curve, bandColours[b], 2.5f);
+        }
+
+        legend (*g, 830.0f, 56.0f, { "Band 1", "Band 2", "Band 3", "Band 4" }, bandColours);
+        return image;
+    }
+
+    /** Numbers drawn on the editor's controls, with what each is. */
+    struct Badge
+    {
+        juce::Component* component;
+        const char* name;
+    };
+
+    std::vector<Badge> badges (PluginEditor& editor)
+    {
+        auto& band = *editor.bandPanels[1];
+        return {
+            { &editor.crossoverDisplay, "the display: spectrum, band fills, crossover handles, moving dots" },
+            { band.knobs[0].get(), "Pan Center" },
+            { band.knobs[1].get(), "Pan Depth" },
+            { band.knobs[2].get(), "Rate" },
+            { band.knobs[3].get(), "Phase" },
+            { band.knobs[4].get(), "Width" },
+            { &band.shapeBox, "LFO Shape" },
+            { &band.divisionBox, "Sync Division" },
+            { &band.bypassButton, "Band Bypass" },
+            { &band.soloButton, "Band Solo" },
+            { editor.globalKnobs[0].get(), "Mix" },
+            { editor.globalKnobs[1].get(), "Output" },
+            { &editor.syncButton, "Tempo Sync" },
+            { &editor.lowMonoButton, "Low Band Mono Lock" },
+            { &editor.creditsButton, "Credits" },
+        };
+    }
+
+    void drawBadges (PluginEditor& editor, juce::Graphics& g, std::ostream& out)
+    {
+        int number = 1;
+        g.setFont (juce::Font (15.0f, juce::Font::bold));
+
+        for (const auto& badge : badges (editor))
+        {
+            const auto bounds = editor.getLocalArea (badge.component, badge.component->getLocalBounds()).toFloat();
+            const auto centre = number == 1 ? bounds.getTopLeft().translated (22.0f, 22.0f) : bounds.getTopLeft().translated (2.0f, 2.0f);
+            const auto circle = juce::Rectangle<float> (24.0f, 24.0f).withCentre (centre);
+            g.setColour (accentColour);
+            g.fillEllipse (circle);
+            g.setColour (inkColour);
+            g.drawEllipse (circle, 1.5f);
+            g.drawText (juce::String (number), circle, juce::Justification::centred);
+            out << number << "  " << badge.name << "\n";
+            ++number;
+        }
+    }
+} // namespace
+
+int plotCommand (const Invocation& call)
+{
+    using K = Options::Kind;
+    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--bpm", K::value }, { "--bars", K::value } });
+    options.expectPositional (2, 2, "what to plot (bands, shapes, motion or editor) and an OUT.png");
+    const auto what = options.positional()[0];
+    const auto target = pathFromArgument (options.positional()[1]);
+
+    if (what != "bands" && what != "shapes" && what != "motion" && what != "editor")
+        throw Error ("cannot plot \"" + what + "\": give bands, shapes, motion or editor", 2);
+
+    requirePng (target, "the plot");
+    auto settings = ProcessorSettings::read (options);
+    refuseToOverwrite (target, "the plot", settings.stateFile, std::nullopt);
+    settings.blockSize = 64; // fine enough steps for the motion plot
+    settings.prepare();
+
+    if (what == "bands")
+        writePng (drawBands (plot::bandResponses (settings)), target);
+    else if (what == "shapes")
+        writePng (drawShapes (plot::shapeCurves()), target);
+    else if (what == "motion")
+        writePng (drawMotion (plot::motion (settings, options.integer ("--bars", 1, 64).value_or (4))), target);
+    else
+        writePng (editorPicture (settings, nullptr, 1280, 900, [&call] (PluginEditor& editor, juce::Graphics& g)
+                                 { drawBadges (editor, g, call.out); }),
+                  target);
+
+    return 0;
+}
+} // namespace ostra::cli
