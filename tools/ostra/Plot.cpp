@@ -104,7 +104,14 @@ namespace
     {
         juce::Graphics* g = nullptr;
         std::unique_ptr<juce::Graphics> owner;
-        auto image = canvas (1000, 560, g, owner, "Band responses: crossovers at " + hertz (r.crossovers[0]) + ", " + hertz (r.crossovers[1]) + " and " + hertz (r.crossovers[2]) + " Hz; the thin line is their sum");
+        const auto list = [] (const std::array<float, numCrossovers>& c)
+        { return hertz (c[0]) + ", " + hertz (c[1]) + " and " + hertz (c[2]) + " Hz"; };
+        auto title = "Band responses: crossovers at " + list (r.crossovers);
+
+        if (r.effective != r.crossovers)
+            title += " (in effect " + list (r.effective) + ", each at least 1.35 times the one below)";
+
+        auto image = canvas (1000, 560, g, owner, title + "; the thin line is their sum");
         const Axes axes { { 80.0f, 44.0f, 880.0f, 470.0f }, 20.0, 20000.0, -48.0, 6.0, true };
 
         for (const auto f : { 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0 })
@@ -133,7 +140,7 @@ namespace
         axes.drawCurve (*g, sum, textColour.withAlpha (0.6f), 1.0f);
 
         g->setColour (accentColour);
-        for (const auto c : r.crossovers)
+        for (const auto c : r.effective)
             g->drawVerticalLine (juce::roundToInt (axes.x (c)), axes.area.getY(), axes.area.getBottom());
 
         legend (*g, 830.0f, 360.0f, { "Band 1", "Band 2", "Band 3", "Band 4" }, bandColours);

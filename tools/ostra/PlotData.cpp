@@ -16,6 +16,8 @@ BandResponses bandResponses (const ProcessorSettings& settings, double sampleRat
     for (size_t k = 0; k < numCrossovers; ++k)
         result.crossovers[k] = processor->apvts.getRawParameterValue ("xover" + juce::String (k + 1))->load();
 
+    result.effective = BandSplitter::effectiveCutoffs (result.crossovers[0], result.crossovers[1], result.crossovers[2]);
+
     // The lowest crossover's four poles have died away to far below float resolution by then.
     constexpr int order = 16, size = 1 << order;
     BandSplitter splitter;

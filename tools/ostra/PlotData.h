@@ -14,7 +14,8 @@ namespace ostra::cli::plot
 struct BandResponses
 {
     double sampleRate = 48000.0;
-    std::array<float, numCrossovers> crossovers {}; ///< as set, in Hz (before the spacing rule)
+    std::array<float, numCrossovers> crossovers {}; ///< as set, in Hz
+    std::array<float, numCrossovers> effective {}; ///< as the splitter uses them, after its spacing rule
     std::vector<double> frequencies; ///< Hz, bin k at k sr / size, from bin 1 to below sr / 2
     std::array<std::vector<std::complex<double>>, numBands> bands; ///< H_b at each frequency
 };
