@@ -12,7 +12,7 @@ endif()
 
 juce_add_plugin (OstraTolvane
     PRODUCT_NAME "Ostra Tolvane"
-    VERSION 0.1.1
+    VERSION ${PROJECT_VERSION}
     COMPANY_NAME "Halden Studio"
     COMPANY_WEBSITE "https://halden.studio"
     BUNDLE_ID studio.halden.ostratolvane

@@ -3,10 +3,12 @@ file (GLOB OSTRA_CLI_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/ostr
 list (FILTER OSTRA_CLI_SOURCES EXCLUDE REGEX "Main\\.cpp$")
 
 # Audio files through libsndfile, loudness through libebur128. On Windows both are static
-# (tools/windows/libraries), so libsndfile's codecs follow it on the link line: Opus, FLAC, Vorbis
-# and Ogg again, after the shared code has named them.
+# (tools/windows/libraries), so libsndfile's codecs follow it on the link line: Opus, FLAC, Vorbis,
+# Ogg (again, after the shared code has named them), mpg123 and LAME.
 if (WIN32)
-    pkg_check_modules (OSTRA_CLI_LIBS REQUIRED IMPORTED_TARGET sndfile libebur128 opus flac vorbisenc vorbis ogg)
+    pkg_check_modules (OSTRA_CLI_LIBS REQUIRED IMPORTED_TARGET sndfile libebur128 opus flac vorbisenc vorbis ogg libmpg123)
+    # LAME, libsndfile's MP3 encoder, installs no pkg-config file; mpg123 needs shlwapi.
+    find_library (OSTRA_MP3LAME mp3lame REQUIRED)
 else()
     pkg_check_modules (OSTRA_CLI_LIBS REQUIRED IMPORTED_TARGET sndfile libebur128)
 endif()
@@ -15,6 +17,9 @@ add_library (ostra_cli STATIC ${OSTRA_CLI_SOURCES})
 ostra_use_shared_code (ostra_cli)
 target_include_directories (ostra_cli PUBLIC "${PROJECT_SOURCE_DIR}/tools/ostra")
 target_link_libraries (ostra_cli PUBLIC PkgConfig::OSTRA_CLI_LIBS)
+if (WIN32)
+    target_link_libraries (ostra_cli PUBLIC "${OSTRA_MP3LAME}" shlwapi)
+endif()
 # GCC 12 warns of overlapping copies inside std::string's own operator+ at -O3, where there are
 # none (GCC bug 105329); the tool builds strings that way throughout.
 if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

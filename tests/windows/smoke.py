@@ -14,6 +14,7 @@ parity of the command-line tool against the Linux build.
   `ostra render` renders with the default settings, within the same -120 dBFS.
 """
 
+import ctypes
 import math
 import os
 import random
@@ -129,6 +130,30 @@ def noise(seconds=3, rate=48000):
     return struct.pack("<%df" % len(samples), *samples)
 
 
+# Inputs only ostra reads, written by this machine's libsndfile: libsndfile's format codes.
+READ_ONLY_FORMATS = {"mp3": 0x230000 | 0x0082, "rf64": 0x220000 | 0x0002, "w64": 0x0B0000 | 0x0006,
+                     "aifc": 0x020000 | 0x0006}
+
+
+def write_with_libsndfile(path, fmt, seconds=1, rate=48000):
+    """A stereo 440 Hz sine in any format this machine's libsndfile writes (MP3 through LAME)."""
+    class Info(ctypes.Structure):
+        _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
+                    ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+    lib = ctypes.CDLL("libsndfile.so.1")
+    lib.sf_open.restype = ctypes.c_void_p
+    lib.sf_writef_float.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float), ctypes.c_int64]
+    lib.sf_close.argtypes = [ctypes.c_void_p]
+    info = Info(0, rate, 2, fmt, 0, 0)
+    handle = lib.sf_open(path.encode(), 0x20, ctypes.byref(info))  # SFM_WRITE
+    if not handle:
+        fail("libsndfile cannot write " + path)
+    frames = seconds * rate
+    samples = [0.25 * math.sin(2.0 * math.pi * 440.0 * i / rate) for i in range(frames) for _ in range(2)]
+    lib.sf_writef_float(handle, (ctypes.c_float * len(samples))(*samples), frames)
+    lib.sf_close(handle)
+
+
 def write_float_wav(path, data, rate=48000):
     header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 2, rate,
                          rate * 8, 8, 32, b"data", len(data))
@@ -197,7 +222,13 @@ def parity_checks(ostra_exe, vst3, probe, linux_ostra, env, work):
         result = wine(env, ostra_exe, "analyze", windows_path(linux_file))
         if result.returncode != 0:
             fail("ostra.exe cannot read .%s (%d): %s" % (ext, result.returncode, result.stderr.strip()))
-    print("ostra.exe: writes and reads " + ", ".join(FORMATS))
+    for ext, fmt in READ_ONLY_FORMATS.items():
+        linux_file = os.path.join(work, "only-read." + ext)
+        write_with_libsndfile(linux_file, fmt)
+        result = wine(env, ostra_exe, "analyze", windows_path(linux_file))
+        if result.returncode != 0:
+            fail("ostra.exe cannot read .%s (%d): %s" % (ext, result.returncode, result.stderr.strip()))
+    print("ostra.exe: writes and reads %s; reads %s" % (", ".join(FORMATS), ", ".join(READ_ONLY_FORMATS)))
 
     probe_out = os.path.join(work, "probe.raw")
     result = wine(env, probe, windows_path(vst3), windows_path(raw), windows_path(probe_out))
