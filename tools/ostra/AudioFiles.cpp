@@ -12,6 +12,7 @@
 #include <sndfile.h>
 
 #include <regex>
+#include <utility>
 
 namespace ostra::cli
 {
@@ -178,7 +179,11 @@ AudioReader::AudioReader (const fs::path& path)
     format = info.format;
 
     if (channels < 1 || channels > 2)
+    {
+        // The destructor does not run for a constructor that throws.
+        sf_close (std::exchange (handle, nullptr));
         throw Error ("input " + displayName (path) + " has " + std::to_string (channels) + " channels; only mono and stereo files can be rendered");
+    }
 
     // Ogg files whose end is missing report no length at all.
     const auto lengthKnown = info.frames < SF_COUNT_MAX;
