@@ -14,8 +14,7 @@ int analyzeCommand (const Invocation& call)
     options.expectPositional (1, 1, "a FILE to analyze");
     AudioReader reader (pathFromArgument (options.positional()[0]));
 
-    if (reader.knownToBeShort() && ! options.has ("--allow-truncated"))
-        throw Error (reader.truncation() + " (analyze what is there with --allow-truncated)");
+    reader.refuseIfShort (options.has ("--allow-truncated"), "analyze");
 
     SignalReport report (reader.sampleRate());
     juce::AudioBuffer<float> buffer (2, 8192);
@@ -23,8 +22,7 @@ int analyzeCommand (const Invocation& call)
     while (const auto n = reader.read (buffer, buffer.getNumSamples()))
         report.add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
 
-    if (reader.knownToBeShort() && ! options.has ("--allow-truncated"))
-        throw Error (reader.truncation() + " (analyze what is there with --allow-truncated)");
+    reader.refuseIfShort (options.has ("--allow-truncated"), "analyze");
 
     const auto f = report.figures();
     const auto seconds = (double) f.frames / reader.sampleRate();

@@ -210,6 +210,12 @@ std::string AudioReader::truncation() const
            + std::to_string (available);
 }
 
+void AudioReader::refuseIfShort (bool allowed, const std::string& verb) const
+{
+    if (knownToBeShort() && ! allowed)
+        throw Error (truncation() + " (" + verb + " what is there with --allow-truncated)");
+}
+
 std::string AudioReader::formatName() const
 {
     const auto sub = format & SF_FORMAT_SUBMASK;

@@ -43,6 +43,11 @@ public:
     /** "cut.wav is truncated: its header promises 240000 frames, it holds 12476". */
     std::string truncation() const;
 
+    /** Throws Error when the file is known to be short and that is not allowed; verb names what
+        --allow-truncated would do ("render", "analyze"). Checked before reading and again after,
+        since compressed files are known to be short only once read. */
+    void refuseIfShort (bool allowed, const std::string& verb) const;
+
     /** "WAV, 24-bit integer" and the like. */
     std::string formatName() const;
 

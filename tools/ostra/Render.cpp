@@ -75,8 +75,7 @@ namespace
         const auto rate = reader.sampleRate();
         Outcome outcome;
 
-        if (reader.knownToBeShort() && ! settings.allowTruncated)
-            throw Error (reader.truncation() + " (render what is there with --allow-truncated)");
+        reader.refuseIfShort (settings.allowTruncated, "render");
 
         AudioWriter::check (job.output, rate, settings.bits);
 
@@ -146,13 +145,10 @@ namespace
                 progress->update (reader.framesRead(), reader.promisedFrames().value_or (0));
         }
 
-        if (reader.knownToBeShort())
-        {
-            if (! settings.allowTruncated)
-                throw Error (reader.truncation() + " (render what is there with --allow-truncated)");
+        reader.refuseIfShort (settings.allowTruncated, "render");
 
+        if (reader.knownToBeShort())
             outcome.warnings += "ostra: warning: " + reader.truncation() + "; rendered the " + std::to_string (reader.framesRead()) + " frames there are\n";
-        }
 
         writer.close();
 
