@@ -22,7 +22,7 @@ template <typename Lanes>
 void splitter (benchmark::State& state)
 {
     BandSplitter stage;
-    stage.prepare (test::specAt (48000.0), { 170.0f, 900.0f, 5000.0f });
+    stage.prepare (test::setupAt (48000.0), { 170.0f, 900.0f, 5000.0f });
     const auto input = test::makeNoise (blockSize);
     Bands left, right;
 
@@ -41,7 +41,7 @@ template <typename Lanes>
 void lfoBank (benchmark::State& state)
 {
     MotionLfo stage;
-    stage.prepare (test::specAt (48000.0));
+    stage.prepare (test::setupAt (48000.0));
     std::array<std::atomic<float>, numBands> offsets {};
     MotionLfo::Settings settings;
 
@@ -69,7 +69,7 @@ template <typename Lanes>
 void panStage (benchmark::State& state)
 {
     BandPanStage stage;
-    stage.prepare (test::specAt (48000.0));
+    stage.prepare (test::setupAt (48000.0));
     BandPanStage::Settings settings;
     settings.pans = { -0.2f, 0.3f, 0.0f, 0.5f };
     settings.depths = { 0.8f, 0.8f, 0.8f, 0.8f };

@@ -24,21 +24,21 @@ namespace
     }
 
     /** One parameter of the table, for band index 0..3 (a global one takes band 0's default). */
-    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec, const juce::String& id, int bandIndex)
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& entry, const juce::String& id, int bandIndex)
     {
-        const auto defaultValue = spec.defaultFor (bandIndex);
+        const auto defaultValue = entry.defaultFor (bandIndex);
 
-        switch (spec.kind)
+        switch (entry.kind)
         {
             case ParameterKind::toggle:
-                return std::make_unique<ToggleParameter> (juce::ParameterID { id, 1 }, spec.name, defaultValue >= 0.5f);
+                return std::make_unique<ToggleParameter> (juce::ParameterID { id, 1 }, entry.name, defaultValue >= 0.5f);
             case ParameterKind::choice:
-                return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, spec.name, itemNames (spec), (int) defaultValue);
+                return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, entry.name, itemNames (entry), (int) defaultValue);
             case ParameterKind::continuous:
                 break;
         }
 
-        return makeFloatParameter (id, spec.name, spec.minimum, spec.maximum, spec.step, defaultValue, spec.unit);
+        return makeFloatParameter (id, entry.name, entry.minimum, entry.maximum, entry.step, defaultValue, entry.unit);
     }
 } // namespace
 
@@ -60,12 +60,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto* spec : params::globals)
-        layout.add (makeParameter (*spec, spec->id, 0));
+    for (const auto* entry : params::globals)
+        layout.add (makeParameter (*entry, entry->id, 0));
 
     for (int n = 1; n <= numBands; ++n)
-        for (const auto* spec : params::perBand)
-            layout.add (makeParameter (*spec, bandParameterID (n, *spec), n - 1));
+        for (const auto* entry : params::perBand)
+            layout.add (makeParameter (*entry, bandParameterID (n, *entry), n - 1));
 
     return layout;
 }

@@ -17,7 +17,7 @@ namespace
     std::array<juce::AudioBuffer<float>, 4> splitIntoBands (const juce::AudioBuffer<float>& input, std::array<float, 3> crossovers, double sampleRate = 48000.0)
     {
         BandSplitter splitter;
-        splitter.prepare (specAt (sampleRate), crossovers);
+        splitter.prepare (setupAt (sampleRate), crossovers);
         std::array<juce::AudioBuffer<float>, 4> bands;
 
         for (auto& band : bands)

@@ -31,7 +31,7 @@ TEST (BandSplitter, BandsSumToTheInputForAnyCrossoversAndRates)
     for (const auto sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0 })
     {
         BandSplitter splitter;
-        splitter.prepare (specAt (sampleRate), { frequency (rng), frequency (rng), frequency (rng) });
+        splitter.prepare (setupAt (sampleRate), { frequency (rng), frequency (rng), frequency (rng) });
         BandSplitter::Bands bands;
         float worst = 0.0f;
 
@@ -63,8 +63,8 @@ TEST (BandSplitter, KeepsEachCrossoverAtLeast1point35AboveTheOneBelow)
 
     // The filters run at the pushed frequencies: the same output as asking for them directly.
     BandSplitter crossed, spaced;
-    crossed.prepare (specAt (48000.0), { 800.0f, 900.0f, 1200.0f });
-    spaced.prepare (specAt (48000.0), { 800.0f, e[1], e[2] });
+    crossed.prepare (setupAt (48000.0), { 800.0f, 900.0f, 1200.0f });
+    spaced.prepare (setupAt (48000.0), { 800.0f, e[1], e[2] });
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> signal (-1.0f, 1.0f);
     BandSplitter::Bands a, b;
@@ -82,7 +82,7 @@ TEST (BandSplitter, KeepsEachCrossoverAtLeast1point35AboveTheOneBelow)
 TEST (BandSplitter, CrossoverRampsIn35msOfEqualStepsAndRestartsFromWhereItIs)
 {
     BandSplitter splitter;
-    splitter.prepare (specAt (48000.0), { 170.0f, 900.0f, 5000.0f });
+    splitter.prepare (setupAt (48000.0), { 170.0f, 900.0f, 5000.0f });
     EXPECT_EQ (splitter.cutoffSmoother (1).getCurrentValue(), 900.0f); // no ramp from 0 after prepare
 
     splitter.setTargets ({ 170.0f, 2000.0f, 5000.0f });
@@ -124,7 +124,7 @@ TEST (BandSplitter, CrossoverRampsIn35msOfEqualStepsAndRestartsFromWhereItIs)
     EXPECT_EQ (splitter.cutoffSmoother (1).getCurrentValue(), 3000.0f);
 
     BandSplitter at44k;
-    at44k.prepare (specAt (44100.0), { 170.0f, 900.0f, 5000.0f });
+    at44k.prepare (setupAt (44100.0), { 170.0f, 900.0f, 5000.0f });
     at44k.setTargets ({ 170.0f, 2000.0f, 5000.0f });
     steps = 0;
 
@@ -146,8 +146,8 @@ TEST (BandSplitter, CutoffIsLimitedTo20HzAnd0point45TimesTheSampleRate)
 
     // At 22.05 kHz a 16 kHz crossover runs exactly like one at 9922.5 Hz.
     CrossoverLowpass high, ceiling;
-    high.prepare (specAt (22050.0));
-    ceiling.prepare (specAt (22050.0));
+    high.prepare (setupAt (22050.0));
+    ceiling.prepare (setupAt (22050.0));
 
     for (int i = 0; i < 512; ++i)
     {
@@ -166,7 +166,7 @@ TEST (BandSplitter, LowpassHasTheResponseOfFourOnePoleStages)
     for (const auto& c : { Case { 170.0, 1000.0, 48000.0 }, Case { 900.0, 900.0, 44100.0 }, Case { 5000.0, 2500.0, 96000.0 } })
     {
         CrossoverLowpass filter;
-        filter.prepare (specAt (c.sampleRate));
+        filter.prepare (setupAt (c.sampleRate));
         double peak = 0.0;
         const auto settle = (int) c.sampleRate / 2;
 
@@ -186,7 +186,7 @@ TEST (BandSplitter, LowpassHasTheResponseOfFourOnePoleStages)
 TEST (BandSplitter, ConstantInputEndsUpInTheLowestBand)
 {
     BandSplitter splitter;
-    splitter.prepare (specAt (48000.0), { 170.0f, 900.0f, 5000.0f });
+    splitter.prepare (setupAt (48000.0), { 170.0f, 900.0f, 5000.0f });
     BandSplitter::Bands bands;
 
     for (int i = 0; i < 48000; ++i)

@@ -168,10 +168,10 @@ TEST (Lanes, EveryStageAndTheWholePathGiveThePortableBits)
     std::array<std::atomic<float>, 4> offsets {};
 
     MotionEngine portable, native;
-    const auto spec = specAt (44100.0);
+    const auto setup = setupAt (44100.0);
 
     for (auto* engine : { &portable, &native })
-        engine->prepare (spec, { 300.0f, 200.0f, 9000.0f }, 0.8f, 0.7f);
+        engine->prepare (setup, { 300.0f, 200.0f, 9000.0f }, 0.8f, 0.7f);
 
     LiveFeed portableFeed, nativeFeed;
     int compared = 0;

@@ -105,7 +105,7 @@ namespace
     {
         LfoBench()
         {
-            lfo.prepare (specAt (48000.0));
+            lfo.prepare (setupAt (48000.0));
 
             for (size_t b = 0; b < 4; ++b)
                 settings.phaseOffsets[b] = &offsets[b];
@@ -185,7 +185,7 @@ TEST (MotionLfo, FreeRateAdvancesByRateOverSampleRateAndPhasesNeverReset)
     // Neither prepare (a new sample rate) nor reset sends a phase back; the new rate applies.
     bench.run (999);
     const auto reached = bench.lfo.phase (3);
-    bench.lfo.prepare (specAt (96000.0));
+    bench.lfo.prepare (setupAt (96000.0));
     bench.lfo.reset();
     EXPECT_EQ (bench.lfo.phase (3), reached);
     bench.run();

@@ -29,7 +29,7 @@ public:
     };
 
     /** Nothing depends on the sample rate; clears the energy sums. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& setup) noexcept;
 
     /** Clears the energy sums (the start of a block); the last positions stay. */
     void reset() noexcept { energies = {}; }

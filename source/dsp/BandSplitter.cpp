@@ -4,13 +4,13 @@ namespace ostra
 {
 static_assert (numBands == 4, "the four bands of a channel are the four lanes of one value");
 
-void BandSplitter::prepare (const juce::dsp::ProcessSpec& spec, const Cutoffs& cutoffs) noexcept
+void BandSplitter::prepare (const juce::dsp::ProcessSpec& setup, const Cutoffs& cutoffs) noexcept
 {
-    sampleRate = spec.sampleRate;
+    sampleRate = setup.sampleRate;
 
     for (auto& channel : filters)
         for (auto& filter : channel)
-            filter.prepare (spec);
+            filter.prepare (setup);
 
     for (size_t k = 0; k < smoothers.size(); ++k)
     {

@@ -32,7 +32,7 @@ public:
     };
 
     /** Sets the sample rate, clears every stage and starts the cutoffs at these values (Hz), unramped. */
-    void prepare (const juce::dsp::ProcessSpec& spec, const Cutoffs& cutoffs) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& setup, const Cutoffs& cutoffs) noexcept;
 
     /** Clears every filter stage; the cutoffs and their ramps carry on. */
     void reset() noexcept;

@@ -42,9 +42,9 @@ public:
     }
 
     /** Sets the sample rate and clears the stages. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
+    void prepare (const juce::dsp::ProcessSpec& setup) noexcept
     {
-        sampleRate = spec.sampleRate;
+        sampleRate = setup.sampleRate;
         reset();
     }
 

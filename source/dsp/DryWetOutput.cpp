@@ -2,10 +2,10 @@
 
 namespace ostra
 {
-void DryWetOutput::prepare (const juce::dsp::ProcessSpec& spec, float mixValue, float gainValue) noexcept
+void DryWetOutput::prepare (const juce::dsp::ProcessSpec& setup, float mixValue, float gainValue) noexcept
 {
-    mix.reset (spec.sampleRate, rampSeconds);
-    gain.reset (spec.sampleRate, rampSeconds);
+    mix.reset (setup.sampleRate, rampSeconds);
+    gain.reset (setup.sampleRate, rampSeconds);
     mix.setCurrentAndTargetValue (mixValue);
     gain.setCurrentAndTargetValue (gainValue);
 }

@@ -16,7 +16,7 @@ public:
     static constexpr double rampSeconds = 0.02;
 
     /** Sets the ramp length and starts mix and gain at these values, unramped. */
-    void prepare (const juce::dsp::ProcessSpec& spec, float mix, float gain) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& setup, float mix, float gain) noexcept;
 
     /** Ends any ramp at its target. */
     void reset() noexcept;

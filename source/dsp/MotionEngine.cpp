@@ -2,12 +2,12 @@
 
 namespace ostra
 {
-void MotionEngine::prepare (const juce::dsp::ProcessSpec& spec, const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept
+void MotionEngine::prepare (const juce::dsp::ProcessSpec& setup, const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept
 {
-    bandSplitter.prepare (spec, crossovers);
-    lfoBank.prepare (spec);
-    placement.prepare (spec);
-    dryWet.prepare (spec, mix, gain);
+    bandSplitter.prepare (setup, crossovers);
+    lfoBank.prepare (setup);
+    placement.prepare (setup);
+    dryWet.prepare (setup, mix, gain);
 }
 
 void MotionEngine::setTargets (const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept

@@ -27,7 +27,7 @@ public:
 
     /** Prepares every stage: filters cleared, crossovers, mix and gain started at these values
         unramped; the LFO phases carry on. */
-    void prepare (const juce::dsp::ProcessSpec& spec, const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& setup, const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept;
 
     /** New targets: crossovers glide over 35 ms, mix (0..1) and linear gain over 20 ms. */
     void setTargets (const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept;

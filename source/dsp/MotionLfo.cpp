@@ -99,9 +99,9 @@ double MotionLfo::rate (bool synced, float division, float freeRateHz, double te
     return tempoBpm / 60.0 / beats[(size_t) index];
 }
 
-void MotionLfo::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void MotionLfo::prepare (const juce::dsp::ProcessSpec& setup) noexcept
 {
-    sampleRate = spec.sampleRate;
+    sampleRate = setup.sampleRate;
     reset();
 }
 

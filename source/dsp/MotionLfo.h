@@ -41,7 +41,7 @@ public:
     static double rate (bool synced, float division, float freeRateHz, double tempoBpm) noexcept;
 
     /** Sets the sample rate the rates are divided by; the phases carry on. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& setup) noexcept;
 
     /** Forgets the cached phase offsets; the phases carry on (they never reset). */
     void reset() noexcept;

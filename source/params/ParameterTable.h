@@ -114,9 +114,9 @@ inline juce::String bandParameterID (int bandNumber, const char* suffix)
 }
 
 /** The ID of a band parameter for band number 1..4, e.g. "b2Rate". */
-inline juce::String bandParameterID (int bandNumber, const ParameterSpec& spec)
+inline juce::String bandParameterID (int bandNumber, const ParameterSpec& entry)
 {
-    return bandParameterID (bandNumber, spec.id);
+    return bandParameterID (bandNumber, entry.id);
 }
 
 /** "xover" + k for crossover k = 1..3. */
@@ -126,20 +126,20 @@ inline juce::String crossoverParameterID (int crossoverNumber)
 }
 
 /** The names of a choice parameter's items, in order. */
-inline juce::StringArray itemNames (const ParameterSpec& spec)
+inline juce::StringArray itemNames (const ParameterSpec& entry)
 {
     juce::StringArray names;
-    for (int i = 0; i < spec.numItems; ++i)
-        names.add (spec.items[i].name);
+    for (int i = 0; i < entry.numItems; ++i)
+        names.add (entry.items[i].name);
     return names;
 }
 
 /** The captions of a choice parameter's items on the panel, in order. */
-inline juce::StringArray itemCaptions (const ParameterSpec& spec)
+inline juce::StringArray itemCaptions (const ParameterSpec& entry)
 {
     juce::StringArray captions;
-    for (int i = 0; i < spec.numItems; ++i)
-        captions.add (spec.items[i].caption);
+    for (int i = 0; i < entry.numItems; ++i)
+        captions.add (entry.items[i].caption);
     return captions;
 }
 } // namespace ostra

@@ -12,7 +12,7 @@
 namespace ostra::test
 {
 /** What prepare receives for a stereo stream at this sample rate. */
-inline juce::dsp::ProcessSpec specAt (double sampleRate, int maximumBlockSize = 512)
+inline juce::dsp::ProcessSpec setupAt (double sampleRate, int maximumBlockSize = 512)
 {
     return { sampleRate, (juce::uint32) maximumBlockSize, 2 };
 }

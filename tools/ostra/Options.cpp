@@ -4,7 +4,7 @@
 
 namespace ostra::cli
 {
-Options::Options (const std::vector<std::string>& args, std::initializer_list<Spec> specs)
+Options::Options (const std::vector<std::string>& args, std::initializer_list<Declaration> declarations)
     : command (args.empty() ? std::string() : args[0])
 {
     for (size_t i = 1; i < args.size(); ++i)
@@ -17,15 +17,15 @@ Options::Options (const std::vector<std::string>& args, std::initializer_list<Sp
             continue;
         }
 
-        const auto spec = std::find_if (specs.begin(), specs.end(), [&arg] (const Spec& s)
-                                        { return arg == s.name; });
+        const auto declared = std::find_if (declarations.begin(), declarations.end(), [&arg] (const Declaration& s)
+                                            { return arg == s.name; });
 
-        if (spec == specs.end())
+        if (declared == declarations.end())
             throw Error ("unknown option \"" + arg + "\" for " + command, 2);
 
         auto& list = given[arg];
 
-        if (spec->kind == Kind::flag)
+        if (declared->kind == Kind::flag)
         {
             list.push_back ({});
             continue;
@@ -36,7 +36,7 @@ Options::Options (const std::vector<std::string>& args, std::initializer_list<Sp
 
         list.push_back (args[++i]);
 
-        while (spec->kind == Kind::values && i + 1 < args.size() && args[i + 1].rfind ("--", 0) != 0)
+        while (declared->kind == Kind::values && i + 1 < args.size() && args[i + 1].rfind ("--", 0) != 0)
             list.push_back (args[++i]);
     }
 }

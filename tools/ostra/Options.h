@@ -23,14 +23,14 @@ public:
         values
     };
 
-    struct Spec
+    struct Declaration
     {
         const char* name;
         Kind kind;
     };
 
     /** Reads args[1...] (args[0] is the command); words not belonging to an option are positional. */
-    Options (const std::vector<std::string>& args, std::initializer_list<Spec> specs);
+    Options (const std::vector<std::string>& args, std::initializer_list<Declaration> declarations);
 
     bool has (const std::string& name) const { return given.count (name) > 0; }
 
