@@ -11,7 +11,9 @@ target_compile_definitions (OstraHostTests PRIVATE
     OSTRA_VST3_PATH="${PROJECT_BINARY_DIR}/OstraTolvane_artefacts/$<CONFIG>/VST3/Ostra Tolvane.vst3"
     OSTRA_LV2_FOLDER="${PROJECT_BINARY_DIR}/OstraTolvane_artefacts/$<CONFIG>/LV2"
     OSTRA_LV2_URI="${OSTRA_LV2_URI}"
-    OSTRA_CLI="$<TARGET_FILE:ostra>")
+    OSTRA_CLI="$<TARGET_FILE:ostra>"
+    OSTRA_PRESET_STATES="${PROJECT_BINARY_DIR}/presets/states"
+    OSTRA_PRESET_VST3="${PROJECT_BINARY_DIR}/presets/vst3")
 target_link_libraries (OstraHostTests PRIVATE
     juce::juce_audio_utils
     juce::juce_audio_processors
@@ -19,7 +21,7 @@ target_link_libraries (OstraHostTests PRIVATE
     PkgConfig::OSTRA_CODECS
     GTest::gtest)
 target_include_directories (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/source" "${PROJECT_SOURCE_DIR}/tests")
-add_dependencies (OstraHostTests OstraTolvane_VST3 OstraTolvane_LV2 ostra)
+add_dependencies (OstraHostTests OstraTolvane_VST3 OstraTolvane_LV2 ostra factory-presets)
 
 add_test (NAME "Hosts.JuceHosting"
           COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" "$<TARGET_FILE:OstraHostTests>")

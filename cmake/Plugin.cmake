@@ -107,11 +107,3 @@ if (TARGET OstraTolvane_LV2)
         COMMAND lv2-fix-ttl "$<TARGET_FILE_DIR:OstraTolvane_LV2>/dsp.ttl" "${OSTRA_LV2_URI}"
         VERBATIM)
 endif()
-
-# cmake --install build: the VST3 into ~/.vst3 and the LV2 into ~/.lv2 of the user who runs it.
-set (OSTRA_ARTEFACTS "${PROJECT_BINARY_DIR}/OstraTolvane_artefacts/${CMAKE_BUILD_TYPE}")
-install (CODE "
-    file (MAKE_DIRECTORY \"\$ENV{HOME}/.vst3\" \"\$ENV{HOME}/.lv2\")
-    file (COPY \"${OSTRA_ARTEFACTS}/VST3/Ostra Tolvane.vst3\" DESTINATION \"\$ENV{HOME}/.vst3\")
-    file (COPY \"${OSTRA_ARTEFACTS}/LV2/Ostra Tolvane.lv2\" DESTINATION \"\$ENV{HOME}/.lv2\")
-    message (STATUS \"Installed the VST3 into \$ENV{HOME}/.vst3 and the LV2 into \$ENV{HOME}/.lv2\")")

@@ -15,6 +15,14 @@
 
 namespace
 {
+/** Where the plug-ins, the tool and the presets are: the build's, or those an installed package
+    put elsewhere, named by the environment (the package test runs this against /usr). */
+juce::String location (const char* variable, const char* built)
+{
+    const auto* named = std::getenv (variable);
+    return named != nullptr && *named != 0 ? juce::String::fromUTF8 (named) : juce::String::fromUTF8 (built);
+}
+
 struct Format
 {
     const char* name;
@@ -38,13 +46,13 @@ std::unique_ptr<juce::AudioPluginInstance> loadFrom (juce::AudioPluginFormat& fo
 std::unique_ptr<juce::AudioPluginInstance> loadVst3()
 {
     static juce::VST3PluginFormat format;
-    return loadFrom (format, OSTRA_VST3_PATH);
+    return loadFrom (format, location ("OSTRA_HOST_VST3", OSTRA_VST3_PATH));
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadLv2()
 {
     static juce::LV2PluginFormat format;
-    static const auto searched = format.searchPathsForPlugins (juce::FileSearchPath (OSTRA_LV2_FOLDER), true, false);
+    static const auto searched = format.searchPathsForPlugins (juce::FileSearchPath (location ("OSTRA_HOST_LV2_FOLDER", OSTRA_LV2_FOLDER)), true, false);
     return loadFrom (format, OSTRA_LV2_URI);
 }
 
@@ -124,12 +132,45 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, juce::Audi
     return buffer;
 }
 
-float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+/** What `ostra render` makes of the input with these extra arguments, at the host's block size. */
+juce::AudioBuffer<float> renderWithCli (const juce::AudioBuffer<float>& input, const juce::StringArray& arguments)
+{
+    juce::AudioBuffer<float> expected (2, input.getNumSamples());
+    const juce::TemporaryFile folder;
+    [&]
+    {
+        ASSERT_TRUE (folder.getFile().createDirectory());
+        const auto in = folder.getFile().getChildFile ("in.wav"), out = folder.getFile().getChildFile ("out.wav");
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (in), 48000.0, 2, 32, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
+        }
+
+        juce::StringArray command { location ("OSTRA_HOST_CLI", OSTRA_CLI), "render", "--in", in.getFullPathName(), "--out", out.getFullPathName(), "--block", "512", "--quiet" };
+        command.addArray (arguments);
+        juce::ChildProcess cli;
+        ASSERT_TRUE (cli.start (command));
+        const auto said = cli.readAllProcessOutput();
+        cli.waitForProcessToFinish (60000);
+        ASSERT_EQ (cli.getExitCode(), 0u) << said;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (out), true));
+        ASSERT_NE (reader, nullptr);
+        reader->read (&expected, 0, expected.getNumSamples(), 0, true, true);
+    }();
+    folder.getFile().deleteRecursively();
+    return expected;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0)
 {
     float worst = 0.0f;
 
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int i = from; i < a.getNumSamples(); ++i)
             worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
 
     return worst;
@@ -190,29 +231,8 @@ TEST_P (AudioHostTest, RendersTheSameAudioAsTheCommandLineTool)
     ASSERT_NE (instance, nullptr);
 
     const auto input = noise (48000 * 2);
-    const auto folder = juce::File::createTempFile ("host-render");
-    ASSERT_TRUE (folder.createDirectory());
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (folder.getChildFile ("in.wav")), 48000.0, 2, 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
-    }
-
-    juce::ChildProcess cli;
-    ASSERT_TRUE (cli.start (juce::StringArray { OSTRA_CLI, "render", "--in", folder.getChildFile ("in.wav").getFullPathName(), "--out", folder.getChildFile ("out.wav").getFullPathName(), "--set", "b2Shape=3", "--set", "sync=off", "--set", "b3Pan=-60", "--set", "lowMono=off", "--set", "b4Width=170" }));
-    cli.waitForProcessToFinish (60000);
-    ASSERT_EQ (cli.getExitCode(), 0u) << cli.readAllProcessOutput();
-
-    juce::AudioBuffer<float> expected (2, input.getNumSamples());
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (folder.getChildFile ("out.wav")), true));
-        ASSERT_NE (reader, nullptr);
-        reader->read (&expected, 0, expected.getNumSamples(), 0, true, true);
-    }
-
-    folder.deleteRecursively();
+    juce::AudioBuffer<float> expected;
+    ASSERT_NO_FATAL_FAILURE (expected = renderWithCli (input, { "--set", "b2Shape=3", "--set", "sync=off", "--set", "b3Pan=-60", "--set", "lowMono=off", "--set", "b4Width=170" }));
 
     setPlain (*instance, 21, 3.0f); // b2Shape
     setPlain (*instance, 5, 0.0f); // sync
@@ -262,6 +282,74 @@ TEST_P (AudioHostTest, StateSavedInOneInstanceRestoresAnother)
     juce::MemoryBlock resaved;
     second->getStateInformation (resaved);
     EXPECT_EQ (resaved, state);
+}
+
+/** The factory presets as state files, by name: what the standalone and `ostra` load. */
+juce::Array<juce::File> factoryStates()
+{
+    return juce::File (location ("OSTRA_HOST_STATES", OSTRA_PRESET_STATES)).findChildFiles (juce::File::findFiles, false, "*.ostrastate", juce::File::FollowSymlinks::no);
+}
+
+/** Loads the factory preset of this name the way the format's hosts offer it. */
+testing::AssertionResult loadFactoryPreset (const char* formatName, juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    if (juce::String (formatName) == "VST3")
+    {
+        // VST3 hosts' preset browsers read .vstpreset files from the presets folder.
+        const auto file = juce::File (location ("OSTRA_HOST_VST3_PRESETS", OSTRA_PRESET_VST3)).getChildFile (name + ".vstpreset");
+        juce::MemoryBlock data;
+
+        if (! file.loadFileAsData (data))
+            return testing::AssertionFailure() << "cannot read " << file.getFullPathName();
+
+        struct PresetLoader final : juce::ExtensionsVisitor
+        {
+            explicit PresetLoader (const juce::MemoryBlock& d)
+                : data (d) {}
+            void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (data); }
+            const juce::MemoryBlock& data;
+            bool loaded = false;
+        } loader (data);
+
+        instance.getExtensions (loader);
+        return loader.loaded ? testing::AssertionSuccess() : testing::AssertionFailure() << file.getFullPathName() << " did not load";
+    }
+
+    // JUCE's LV2 host offers the presets the bundle announces as programs, by label.
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+    {
+        if (instance.getProgramName (i) == name)
+        {
+            instance.setCurrentProgram (i);
+            return testing::AssertionSuccess();
+        }
+    }
+
+    return testing::AssertionFailure() << "no LV2 preset is labelled " << name;
+}
+
+TEST_P (AudioHostTest, EveryFactoryPresetLoadsAndRendersAsTheCommandLineToolWithItsState)
+{
+    const auto states = factoryStates();
+    EXPECT_GE (states.size(), 12);
+    const auto input = noise (48000);
+
+    for (const auto& state : states)
+    {
+        const auto name = state.getFileNameWithoutExtension();
+        SCOPED_TRACE (name.toStdString());
+        juce::AudioBuffer<float> expected;
+        ASSERT_NO_FATAL_FAILURE (expected = renderWithCli (input, { "--state", state.getFullPathName(), "--bpm", "120" }));
+
+        auto instance = GetParam().load();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (loadFactoryPreset (GetParam().name, *instance, name));
+        // JUCE's LV2 host hands the plug-in the loaded values through its next blocks, as LV2 hosts
+        // deliver every change, so the crossovers and mix glide there for up to 35 ms as they do
+        // after any change while playing; from 50 ms on the audio must be that of the state.
+        const auto settled = juce::String (GetParam().name) == "LV2" ? 2400 : 0;
+        EXPECT_LE (maxDifference (render (*instance, input), expected, settled), 1.0e-6f);
+    }
 }
 
 TEST_P (HostTest, OpensItsEditor)

@@ -108,10 +108,14 @@ def lv2_validate(bundle):
     # lv2_validate splits its arguments on spaces, so it is given copies at a path without any.
     with tempfile.TemporaryDirectory() as folder:
         files = []
-        for name in sorted(os.listdir(bundle)):
-            if name.endswith(".ttl"):
-                shutil.copy(os.path.join(bundle, name), os.path.join(folder, name))
-                files.append(os.path.join(folder, name))
+        # The bundle's own TTL files and those of its presets, in their subfolder.
+        for root, _, names in sorted(os.walk(bundle)):
+            for name in sorted(names):
+                if name.endswith(".ttl"):
+                    relative = os.path.relpath(os.path.join(root, name), bundle)
+                    os.makedirs(os.path.dirname(os.path.join(folder, relative)), exist_ok=True)
+                    shutil.copy(os.path.join(bundle, relative), os.path.join(folder, relative))
+                    files.append(os.path.join(folder, relative))
         if not files:
             fail("no TTL files in " + bundle)
         status, output = run(["lv2_validate"] + files)

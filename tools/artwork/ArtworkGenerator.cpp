@@ -1,7 +1,9 @@
 // Draws the two editor pictures pixel by pixel from a fixed seed, so they can be regenerated
-// identically: a machined knob (1254 x 1254 RGBA) and a powder-coated panel (1402 x 1122 RGB).
+// identically: a machined knob (1254 x 1254 RGBA) and a powder-coated panel (1402 x 1122 RGB);
+// and, from those two pictures, the application icon in the sizes of the hicolor icon theme.
 //
 //     artwork-generator OUTPUT_FOLDER
+//     artwork-generator --icons PICTURES_FOLDER OUTPUT_FOLDER   (OUTPUT_FOLDER/NxN/apps/ostra-tolvane.png)
 
 #include "ArtworkPainter.h"
 
@@ -9,15 +11,48 @@
 
 #include <iostream>
 
+namespace
+{
+int writeIcons (const juce::File& pictures, const juce::File& folder)
+{
+    const auto knob = juce::ImageFileFormat::loadFrom (pictures.getChildFile ("Pemba_knob.png"));
+    const auto background = juce::ImageFileFormat::loadFrom (pictures.getChildFile ("Lorvin_background_flat_v034.png"));
+
+    if (! knob.isValid() || ! background.isValid())
+    {
+        std::cerr << "artwork-generator: cannot read the knob and panel pictures in " << pictures.getFullPathName() << "\n";
+        return 1;
+    }
+
+    for (const auto size : { 16, 24, 32, 48, 64, 128, 256, 512 })
+    {
+        const auto target = folder.getChildFile (juce::String (size) + "x" + juce::String (size) + "/apps/ostra-tolvane.png");
+
+        if (! target.getParentDirectory().createDirectory() || ! ostra::artwork::writePng (ostra::artwork::drawIcon (knob, background, size), target))
+        {
+            std::cerr << "artwork-generator: cannot write " << target.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+
+    return 0;
+}
+} // namespace
+
 int main (int argc, char* argv[])
 {
+    const auto here = juce::File::getCurrentWorkingDirectory();
+
+    if (argc == 4 && juce::String (argv[1]) == "--icons")
+        return writeIcons (here.getChildFile (argv[2]), here.getChildFile (argv[3]));
+
     if (argc != 2)
     {
-        std::cerr << "usage: artwork-generator OUTPUT_FOLDER\n";
+        std::cerr << "usage: artwork-generator OUTPUT_FOLDER | artwork-generator --icons PICTURES_FOLDER OUTPUT_FOLDER\n";
         return 2;
     }
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto folder = here.getChildFile (argv[1]);
 
     if (! folder.isDirectory())
     {

@@ -1,5 +1,7 @@
 #include "ArtworkPainter.h"
 
+#include "gui/Palette.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -201,6 +203,44 @@ juce::Image drawBackground()
     }
 
     return image;
+}
+
+juce::Image drawIcon (const juce::Image& knob, const juce::Image& background, int size)
+{
+    // Drawn large and scaled down once, so every size has the same smooth edges.
+    constexpr int master = 512;
+    juce::Image large (juce::Image::ARGB, master, master, true);
+    {
+        juce::Graphics g (large);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const auto plate = juce::Rectangle<float> (0.0f, 0.0f, (float) master, (float) master).reduced (master * 0.04f);
+        juce::Path rounded;
+        rounded.addRoundedRectangle (plate, master * 0.18f);
+
+        g.saveState();
+        g.reduceClipRegion (rounded);
+        g.drawImage (background, plate, juce::RectanglePlacement::fillDestination);
+        g.restoreState();
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.strokePath (rounded, juce::PathStrokeType (master * 0.012f));
+
+        // Four arcs, band 1 innermost, each swinging to its own side as the bands do.
+        const auto centre = plate.getCentre();
+
+        for (int band = 0; band < (int) bandColours.size(); ++band)
+        {
+            const auto radius = master * (0.255f + 0.045f * (float) band);
+            const auto middle = juce::MathConstants<float>::pi * (band % 2 == 0 ? -0.25f : 0.25f);
+            juce::Path arc;
+            arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, middle - 0.55f, middle + 0.55f, true);
+            g.setColour (bandColours[(size_t) band]);
+            g.strokePath (arc, juce::PathStrokeType (master * 0.026f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+
+        g.drawImage (knob, juce::Rectangle<float> (master * 0.43f, master * 0.43f).withCentre (centre));
+    }
+
+    return size == master ? large : large.rescaled (size, size, juce::Graphics::highResamplingQuality);
 }
 
 bool writePng (const juce::Image& image, const juce::File& target)
