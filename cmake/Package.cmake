@@ -26,23 +26,28 @@ add_custom_command (OUTPUT "${OSTRA_PACKAGE_FILES}/icons/written"
     DEPENDS artwork-generator "${PROJECT_SOURCE_DIR}/resources/Pemba_knob.png" "${PROJECT_SOURCE_DIR}/resources/Lorvin_background_flat_v034.png"
     VERBATIM)
 
-# The man pages: ostra(1) from its own --help by help2man, ostra-tolvane(1) written out; the
+# The man pages: ostra(1) from its own help by help2man (dated as the release), ostra-tolvane(1) written out; the
 # Debian changelog; all compressed as Debian wants them (gzip -9, no name or time inside).
 execute_process (COMMAND date -R -u -d "${OSTRA_RELEASE_DATE}" OUTPUT_VARIABLE OSTRA_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process (COMMAND date -u -d "${OSTRA_RELEASE_DATE}" +%s OUTPUT_VARIABLE OSTRA_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set (VERSION "${PROJECT_VERSION}")
 set (RELEASE_DATE "${OSTRA_RELEASE_DATE_RFC2822}")
+execute_process (COMMAND date -u -d "${OSTRA_RELEASE_DATE}" "+%B %Y" OUTPUT_VARIABLE RELEASE_MONTH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 configure_file ("${OSTRA_PACKAGING}/changelog.in" "${OSTRA_PACKAGE_FILES}/changelog" @ONLY)
 configure_file ("${OSTRA_PACKAGING}/copyright.in" "${OSTRA_PACKAGE_FILES}/copyright" @ONLY)
 configure_file ("${OSTRA_PACKAGING}/ostra-tolvane.1" "${OSTRA_PACKAGE_FILES}/ostra-tolvane.1" @ONLY)
 
 find_program (OSTRA_HELP2MAN help2man REQUIRED)
 add_custom_command (OUTPUT "${OSTRA_PACKAGE_FILES}/ostra.1.gz" "${OSTRA_PACKAGE_FILES}/ostra-tolvane.1.gz" "${OSTRA_PACKAGE_FILES}/changelog.gz"
-    COMMAND "${OSTRA_HELP2MAN}" --no-info --no-discard-stderr --section 1
+    COMMAND sh "${OSTRA_PACKAGING}/man-commands.sh" "$<TARGET_FILE:ostra>" > "${OSTRA_PACKAGE_FILES}/ostra-commands.h2m"
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${OSTRA_RELEASE_EPOCH}
+            "${OSTRA_HELP2MAN}" --no-info --no-discard-stderr --section 1
             --name "render audio files through the Ostra Tolvane stereo motion processor"
+            --include "${OSTRA_PACKAGE_FILES}/ostra-commands.h2m"
             --output "${OSTRA_PACKAGE_FILES}/ostra.1" "$<TARGET_FILE:ostra>"
     COMMAND gzip -9nf "${OSTRA_PACKAGE_FILES}/ostra.1"
     COMMAND gzip -9nkf "${OSTRA_PACKAGE_FILES}/ostra-tolvane.1" "${OSTRA_PACKAGE_FILES}/changelog"
-    DEPENDS ostra "${OSTRA_PACKAGE_FILES}/ostra-tolvane.1" "${OSTRA_PACKAGE_FILES}/changelog"
+    DEPENDS ostra "${OSTRA_PACKAGING}/man-commands.sh" "${OSTRA_PACKAGE_FILES}/ostra-tolvane.1" "${OSTRA_PACKAGE_FILES}/changelog"
     VERBATIM)
 add_custom_target (package-files ALL DEPENDS
     "${OSTRA_PACKAGE_FILES}/icons/written" "${OSTRA_PACKAGE_FILES}/ostra.1.gz"

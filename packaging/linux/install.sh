@@ -52,11 +52,14 @@ places | while IFS='|' read -r from to; do
 done
 
 desktop="$data/applications/ostra-tolvane.desktop"
+# Menus find the entry and its icon by themselves; an icon cache the user already has must be
+# brought up to date, or it hides the new icon (none is made where there was none).
+if [ -f "$data/icons/hicolor/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null; then
+    gtk-update-icon-cache -q -t "$data/icons/hicolor" || true
+fi
 if [ "$action" = install ]; then
     # The menu entry names the program by its full path: ~/.local/bin need not be on PATH.
     sed -i "s|^Exec=ostra-tolvane|Exec=\"$bin/ostra-tolvane\"|" "$desktop"
-    command -v update-desktop-database >/dev/null && update-desktop-database -q "$data/applications" || true
-    command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t "$data/icons/hicolor" || true
     echo "Installed Ostra Tolvane for $(id -un): VST3 in ~/.vst3, LV2 in ~/.lv2, the app and ostra in $bin."
     case ":$PATH:" in *":$bin:"*) ;; *) echo "Add $bin to PATH to run ostra by name." ;; esac
 else

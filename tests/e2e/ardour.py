@@ -5,12 +5,14 @@
 
 For each format, one process creates a session with a stereo track that listens to the backend's
 white noise through the plug-in, sets parameters so that every band sits hard left, checks the
-track's meters (the right channel goes silent), and saves; a second process loads the session and
+track's meters (the right channel goes silent), and saves (for the LV2, Ardour first lists every
+factory preset of the bundle by its name and loads one); a second process loads the session and
 checks the meters (and, for the VST3, the parameter values) again. Everything lives in a temporary
 HOME, so the user's own Ardour settings and plug-in folders are not touched.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -84,6 +86,17 @@ close_session ()
 
 SET_VST3 = "\n".join(
     'assert (ARDOUR.LuaAPI.set_processor_param (proc, {}, {}), "set {}")'.format(i, v, i) for i, v in HARD_LEFT.items())
+
+# Every factory preset is listed by its name; one loads (Ardour then reports it as loaded). The
+# user preset made below then moves every band hard left.
+FACTORY_LV2 = """
+for _, label in ipairs ({{{labels}}}) do
+  assert (plugin:preset_by_label (label), "the factory preset " .. label .. " is not listed")
+end
+local factory = plugin:preset_by_label ({first})
+assert (plugin:load_preset (factory), "the factory preset did not load")
+result ("factory", plugin:last_preset ().label)
+"""
 
 SET_LV2 = """
 local preset = plugin:preset_by_label ("E2E Hard Left")
@@ -167,9 +180,22 @@ def db(values):
     return [float(v) for v in values]
 
 
-def check_format(kind, home):
+def factory_labels(lv2):
+    """The labels of the factory presets inside the LV2 bundle."""
+    labels = []
+    for name in sorted(os.listdir(os.path.join(lv2, "presets"))):
+        with open(os.path.join(lv2, "presets", name)) as f:
+            labels += re.findall(r'rdfs:label "([^"]*)"', f.read())
+    if len(labels) < 12:
+        fail("only %d factory presets in %s" % (len(labels), lv2))
+    return labels
+
+
+def check_format(kind, home, labels):
     folder = os.path.join(home, "sessions", kind)
-    set_parameters = SET_VST3 if kind == "VST3" else SET_LV2
+    quoted = ['"%s"' % label for label in labels]
+    factory = FACTORY_LV2.format(labels=", ".join(quoted), first=quoted[0])
+    set_parameters = SET_VST3 if kind == "VST3" else factory + SET_LV2
     created = lua(LUA_CREATE.format(folder=folder, plugin=PLUGIN if kind == "VST3" else LV2_URI, type=kind,
                                     set_parameters=set_parameters), home, "create-" + kind)
     if "saved" not in created:
@@ -178,6 +204,10 @@ def check_format(kind, home):
     count = int(created["parameters"][0])
     before, after = db(created["before"]), db(created["after"])
     print("%s: %d parameters/ports; meters L/R dBFS before %.1f/%.1f, hard left %.1f/%.1f" % (kind, count, *before, *after))
+    if kind == "LV2":
+        if " ".join(created.get("factory", [])) != labels[0]:
+            fail("LV2: Ardour did not load the factory preset %s" % labels[0])
+        print("LV2: all %d factory presets listed by name; \"%s\" loaded" % (len(labels), labels[0]))
     # Ardour counts a VST3's parameters (ours and the wrapper's bypass), but an LV2's control
     # ports only: JUCE's LV2 parameters are patch properties.
     if kind == "VST3" and count != 44:
@@ -223,8 +253,9 @@ def main():
         run(["/usr/lib/ardour7/ardour-vst3-scanner", installed_vst3], home)
 
         write_lv2_preset(home, cli)
+        labels = factory_labels(lv2)
         for kind in ("VST3", "LV2"):
-            check_format(kind, home)
+            check_format(kind, home, labels)
         print("PASS")
     finally:
         shutil.rmtree(home, ignore_errors=True)

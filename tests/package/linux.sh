@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:?usage: linux.sh BUILD_FOLDER}" && pwd)
-version=$(sed -n 's/^set (CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 deb="$build/package/ostra-tolvane_${version}_amd64.deb"
 tarball="$build/package/ostra-tolvane-${version}-linux-x86_64.tar.gz"
 uri="https://halden.studio/plugins/ostra-tolvane"
