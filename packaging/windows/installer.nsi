@@ -2,18 +2,19 @@
 ; (tools/windows/installer passes them). Installs for all users:
 ;   $PROGRAMFILES64\Ostra Tolvane              the standalone app, ostra.exe, the presets as states
 ;   $COMMONFILES64\VST3\Ostra Tolvane.vst3     the VST3 bundle, where every VST3 host looks
-;   $COMMONAPPDATA\VST3 Presets\Halden Studio\Ostra Tolvane   the .vstpreset files
+;   $APPDATA\VST3 Presets\Halden Studio\Ostra Tolvane   the .vstpreset files (C:\ProgramData\...)
 ;   a Start menu entry, and an uninstaller registered with Windows that removes all of it.
 ; /S installs (and uninstall.exe /S removes) without a window.
 
-Unicode true
+; A 64-bit installer for 64-bit software: it needs no 32-bit layer (nor does Wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
 !define PRODUCT "Ostra Tolvane"
 !define COMPANY "Halden Studio"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\OstraTolvane"
-!define VST3_PRESETS "$COMMONAPPDATA\VST3 Presets\${COMPANY}\${PRODUCT}"
+!define VST3_PRESETS "$APPDATA\VST3 Presets\${COMPANY}\${PRODUCT}"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -28,7 +29,6 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "GPL-3.0-or-later"
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 !insertmacro MUI_PAGE_LICENSE "${BUILD}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
@@ -38,10 +38,6 @@ VIAddVersionKey "LegalCopyright" "GPL-3.0-or-later"
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
-        Abort
-    ${EndIf}
     SetRegView 64
     SetShellVarContext all
 FunctionEnd
@@ -98,7 +94,7 @@ Section "Uninstall"
     RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
     Delete "${VST3_PRESETS}\*.vstpreset"
     RMDir "${VST3_PRESETS}"
-    RMDir "$COMMONAPPDATA\VST3 Presets\${COMPANY}"
+    RMDir "$APPDATA\VST3 Presets\${COMPANY}"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -68,6 +68,7 @@ def main():
             fail("the silent install failed (%d): %s" % (result.returncode, result.stderr[-2000:]))
         for what, path in places.items():
             if not os.path.exists(path):
+                print(subprocess.run(["find", drive, "-iname", "*ostra*"], capture_output=True, text=True).stdout)
                 fail("after the silent install, the %s is not at %s" % (what, path))
         dll = os.path.join(places["bundle"], "Contents", "x86_64-win", PRODUCT + ".vst3")
         if not os.path.isfile(dll):

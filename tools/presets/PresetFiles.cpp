@@ -59,13 +59,23 @@ juce::String slugOf (const FactoryPreset& preset)
 
 juce::MemoryBlock vstPresetOf (const FactoryPreset& preset, const juce::MemoryBlock& state)
 {
+    // The meta-info chunk preset browsers show: the kind of file, the plug-in and the name.
+    juce::XmlElement meta ("MetaInfo");
+
+    for (const auto& [id, value] : { std::pair<const char*, juce::String> { "MediaType", "VstPreset" },
+                                     { "PlugInName", JucePlugin_Name },
+                                     { "PlugInCategory", JucePlugin_Vst3Category },
+                                     { "Name", preset.name } })
+    {
+        auto* attribute = meta.createNewChildElement ("Attr");
+        attribute->setAttribute ("id", id);
+        attribute->setAttribute ("value", value);
+        attribute->setAttribute ("type", "string");
+        attribute->setAttribute ("flags", "writeProtected");
+    }
+
     juce::MemoryOutputStream info;
-    info << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n"
-         << "  <Attr id=\"MediaType\" value=\"VstPreset\" type=\"string\" flags=\"writeProtected\"/>\n"
-         << "  <Attr id=\"PlugInName\" value=\"" << JucePlugin_Name << "\" type=\"string\" flags=\"writeProtected\"/>\n"
-         << "  <Attr id=\"PlugInCategory\" value=\"" << JucePlugin_Vst3Category << "\" type=\"string\" flags=\"writeProtected\"/>\n"
-         << "  <Attr id=\"Name\" value=\"" << juce::XmlElement::createTextElement (preset.name)->getText() << "\" type=\"string\" flags=\"writeProtected\"/>\n"
-         << "</MetaInfo>\n";
+    meta.writeTo (info);
 
     juce::MemoryOutputStream file;
     constexpr juce::int64 headerSize = 4 + 4 + 32 + 8;
