@@ -11,16 +11,13 @@ ostra.exe renders a factory preset as the Linux ostra does; `uninstall.exe /S` r
 """
 
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from smoke import (compare, fail, make_prefix, noise, read_float_wav, standalone_checks, wine,  # noqa: E402
-                   wine_env, windows_path, write_float_wav)
+from smoke import (compare, fail, fresh_prefix, noise, read_float_wav, standalone_checks, wait_for,  # noqa: E402
+                   wine, windows_path, write_float_wav)
 
 PRODUCT = "Ostra Tolvane"
 
@@ -39,26 +36,14 @@ def installed_places(drive):
     }
 
 
-def wait_until(predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.5)
-    fail("timed out waiting until " + what)
-
-
 def main():
     if len(sys.argv) != 6:
         print(__doc__)
         sys.exit(2)
 
     setup, probe, linux_ostra, presets, out_dir = sys.argv[1:6]
-    home = tempfile.mkdtemp(prefix="ostra-installer-")
-    env = wine_env(home)
-    try:
-        playback_file = os.path.join(home, "played.raw")
-        make_prefix(env, playback_file)
+    with fresh_prefix("ostra-installer-") as (env, playback_file):
+        home = env["HOME"]
         drive = os.path.join(env["WINEPREFIX"], "drive_c")
         places = installed_places(drive)
 
@@ -114,8 +99,8 @@ def main():
         result = wine(env, places["uninstaller"], "/S", timeout=300)
         if result.returncode != 0:
             fail("the silent uninstall failed (%d): %s" % (result.returncode, result.stderr[-2000:]))
-        wait_until(lambda: not any(os.path.exists(p) for p in places.values()), 120,
-                   "the uninstaller removed everything")
+        wait_for(lambda: not any(os.path.exists(p) for p in places.values()), 120,
+                 "the uninstaller to remove everything")
         subprocess.run(["wineserver", "-w"], env=env, timeout=120)
         for folder in (os.path.dirname(places["app"]), os.path.dirname(places["vst3 presets"])):
             if os.path.exists(folder):
@@ -125,9 +110,6 @@ def main():
             fail("the uninstaller left its registry entry")
         print("installer: the silent uninstall removed every file, folder and the registry entry")
         print("PASS")
-    finally:
-        subprocess.run(["wineserver", "-k"], env=env, timeout=60, capture_output=True)
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ parity of the command-line tool against the Linux build.
   `ostra render` renders with the default settings, within the same -120 dBFS.
 """
 
+import contextlib
 import ctypes
 import math
 import os
@@ -58,6 +59,21 @@ def make_prefix(env, playback_file):
     wine(env, "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog", "/t", "REG_DWORD", "/d", "0", "/f")
     wine(env, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f")
     subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+
+
+@contextlib.contextmanager
+def fresh_prefix(name):
+    """A fresh Wine prefix (make_prefix) in a temporary HOME, which goes afterwards with everything
+    in it: yields the environment and the file that audio played through Wine lands in."""
+    home = tempfile.mkdtemp(prefix=name)
+    env = wine_env(home)
+    try:
+        playback_file = os.path.join(home, "played.raw")
+        make_prefix(env, playback_file)
+        yield env, playback_file
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, timeout=60, capture_output=True)
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def windows_path(path):
@@ -247,17 +263,10 @@ def main():
         sys.exit(2)
 
     app, ostra_exe, vst3, probe, linux_ostra, out_dir = sys.argv[1:7]
-    home = tempfile.mkdtemp(prefix="ostra-wine-")
-    env = wine_env(home)
-    try:
-        playback_file = os.path.join(home, "played.raw")
-        make_prefix(env, playback_file)
+    with fresh_prefix("ostra-wine-") as (env, playback_file):
         standalone_checks(app, env, playback_file, out_dir)
-        parity_checks(ostra_exe, vst3, probe, linux_ostra, env, home)
+        parity_checks(ostra_exe, vst3, probe, linux_ostra, env, env["HOME"])
         print("PASS")
-    finally:
-        subprocess.run(["wineserver", "-k"], env=env, timeout=60, capture_output=True)
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":
