@@ -26,8 +26,9 @@ add_custom_command (OUTPUT "${OSTRA_PACKAGE_FILES}/icons/written"
     DEPENDS artwork-generator "${PROJECT_SOURCE_DIR}/resources/Pemba_knob.png" "${PROJECT_SOURCE_DIR}/resources/Lorvin_background_flat_v034.png"
     VERBATIM)
 
-# The man pages: ostra(1) from its own help by help2man (dated as the release), ostra-tolvane(1) written out; the
-# Debian changelog; all compressed as Debian wants them (gzip -9, no name or time inside).
+# The man pages: ostra(1) made by help2man from ostra's own help (dated as the release),
+# ostra-tolvane(1) written out; and the Debian changelog. All compressed as Debian wants them
+# (gzip -9, no name or time inside).
 execute_process (COMMAND date -R -u -d "${OSTRA_RELEASE_DATE}" OUTPUT_VARIABLE OSTRA_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 execute_process (COMMAND date -u -d "${OSTRA_RELEASE_DATE}" +%s OUTPUT_VARIABLE OSTRA_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set (VERSION "${PROJECT_VERSION}")
