@@ -19,11 +19,11 @@ set (OSTRA_PACKAGING "${PROJECT_SOURCE_DIR}/packaging/linux")
 set (OSTRA_PACKAGE_FILES "${PROJECT_BINARY_DIR}/package-files")
 set (OSTRA_DOC_FOLDER "share/doc/ostra-tolvane")
 
-# The icons, drawn from the editor's knob and panel.
+# The icon in the sizes of the hicolor theme, scaled from the one the artwork generator drew.
 add_custom_command (OUTPUT "${OSTRA_PACKAGE_FILES}/icons/written"
-    COMMAND artwork-generator --icons "${PROJECT_SOURCE_DIR}/resources" "${OSTRA_PACKAGE_FILES}/icons/hicolor"
+    COMMAND artwork-generator --icons "${PROJECT_SOURCE_DIR}/resources/ostra-tolvane.png" "${OSTRA_PACKAGE_FILES}/icons/hicolor"
     COMMAND ${CMAKE_COMMAND} -E touch "${OSTRA_PACKAGE_FILES}/icons/written"
-    DEPENDS artwork-generator "${PROJECT_SOURCE_DIR}/resources/Pemba_knob.png" "${PROJECT_SOURCE_DIR}/resources/Lorvin_background_flat_v034.png"
+    DEPENDS artwork-generator "${PROJECT_SOURCE_DIR}/resources/ostra-tolvane.png"
     VERBATIM)
 
 # The man pages: ostra(1) made by help2man from ostra's own help (dated as the release),

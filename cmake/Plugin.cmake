@@ -107,3 +107,17 @@ if (TARGET OstraTolvane_LV2)
         COMMAND lv2-fix-ttl "$<TARGET_FILE_DIR:OstraTolvane_LV2>/dsp.ttl" "${OSTRA_LV2_URI}"
         VERBATIM)
 endif()
+
+# The Windows app's icon: Explorer, the taskbar, its window and the Start menu entry show the
+# executable's first icon. (JUCE's ICON_BIG would also mark the VST3 folder with Windows' attrib
+# command at build time, which a cross build does not have; the app is what needs the icon.)
+if (WIN32)
+    set (OSTRA_ICON_ICO "${PROJECT_BINARY_DIR}/ostra-tolvane.ico")
+    add_custom_command (OUTPUT "${OSTRA_ICON_ICO}"
+        COMMAND juce::juceaide winicon "${OSTRA_ICON_ICO}" "${PROJECT_SOURCE_DIR}/resources/ostra-tolvane.png"
+        DEPENDS "${PROJECT_SOURCE_DIR}/resources/ostra-tolvane.png"
+        VERBATIM)
+    file (WRITE "${PROJECT_BINARY_DIR}/ostra-tolvane-icon.rc" "1 ICON \"${OSTRA_ICON_ICO}\"\n")
+    set_source_files_properties ("${PROJECT_BINARY_DIR}/ostra-tolvane-icon.rc" PROPERTIES OBJECT_DEPENDS "${OSTRA_ICON_ICO}")
+    target_sources (OstraTolvane_Standalone PRIVATE "${PROJECT_BINARY_DIR}/ostra-tolvane-icon.rc")
+endif()

@@ -29,6 +29,8 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "GPL-3.0-or-later"
 
 !include "MUI2.nsh"
+!define MUI_ICON "${BUILD}\ostra-tolvane.ico"
+!define MUI_UNICON "${BUILD}\ostra-tolvane.ico"
 
 !insertmacro MUI_PAGE_LICENSE "${BUILD}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY

@@ -54,5 +54,12 @@ TEST (Artwork, GeneratorRedrawsTheCommittedPicturesExactly)
 {
     EXPECT_TRUE (samePixels (throughPng (artwork::drawKnob()), Artwork::embedded().knob.decode()));
     EXPECT_TRUE (samePixels (throughPng (artwork::drawBackground()), Artwork::embedded().background.decode()));
+
+    // The icon, drawn from the two pictures as the plug-in decodes them.
+    const auto icon = juce::ImageFileFormat::loadFrom (juce::File (OSTRA_ICON_PATH));
+    ASSERT_TRUE (icon.isValid());
+    EXPECT_TRUE (samePixels (throughPng (artwork::drawIcon (Artwork::embedded().knob.decode(), Artwork::embedded().background.decode())), icon));
+    EXPECT_EQ (icon.getPixelAt (0, 0).getAlpha(), 0); // rounded corners
+    EXPECT_EQ (icon.getPixelAt (256, 256).getAlpha(), 255);
 }
 } // namespace ostra::test

@@ -36,6 +36,21 @@ def installed_places(drive):
     }
 
 
+def resource_types(exe):
+    """The resource types (RT_ICON = 3, RT_GROUP_ICON = 14, ...) a PE file's .rsrc section holds."""
+    with open(exe, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    table = pe + 24 + optional_size
+    for i in range(sections):
+        name, _, _, _, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
+        if name.rstrip(b"\0") == b".rsrc":
+            named, numbered = struct.unpack_from("<HH", data, raw + 12)
+            return {struct.unpack_from("<I", data, raw + 16 + 8 * e)[0] for e in range(named, named + numbered)}
+    return set()
+
+
 def main():
     if len(sys.argv) != 6:
         print(__doc__)
@@ -63,7 +78,10 @@ def main():
             missing = [n for n in names if not os.path.isfile(os.path.join(folder, n + extension))]
             if missing or len(names) < 12:
                 fail("presets missing from %s: %s" % (folder, ", ".join(missing) or "all"))
-        print("installer: %d presets and every file in place" % len(names))
+        # Explorer, the taskbar and the Start menu entry show the app's own icon.
+        if not {3, 14} <= resource_types(places["app"]):
+            fail("the installed app carries no icon")
+        print("installer: %d presets and every file in place; the app carries its icon" % len(names))
 
         standalone_checks(places["app"], env, playback_file, out_dir)
 

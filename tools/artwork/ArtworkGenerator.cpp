@@ -1,9 +1,10 @@
 // Draws the two editor pictures pixel by pixel from a fixed seed, so they can be regenerated
 // identically: a machined knob (1254 x 1254 RGBA) and a powder-coated panel (1402 x 1122 RGB);
-// and, from those two pictures, the application icon in the sizes of the hicolor icon theme.
+// then, from those two as written, the application icon (512 x 512 RGBA). At build time it scales
+// the icon to the sizes of the hicolor icon theme.
 //
 //     artwork-generator OUTPUT_FOLDER
-//     artwork-generator --icons PICTURES_FOLDER OUTPUT_FOLDER   (OUTPUT_FOLDER/NxN/apps/ostra-tolvane.png)
+//     artwork-generator --icons ICON.png OUTPUT_FOLDER   (OUTPUT_FOLDER/NxN/apps/ostra-tolvane.png)
 
 #include "ArtworkPainter.h"
 
@@ -13,22 +14,25 @@
 
 namespace
 {
-int writeIcons (const juce::File& pictures, const juce::File& folder)
+int writeIcons (const juce::File& iconFile, const juce::File& folder)
 {
-    const auto knob = juce::ImageFileFormat::loadFrom (pictures.getChildFile ("Pemba_knob.png"));
-    const auto background = juce::ImageFileFormat::loadFrom (pictures.getChildFile ("Lorvin_background_flat_v034.png"));
+    const auto icon = juce::ImageFileFormat::loadFrom (iconFile);
 
-    if (! knob.isValid() || ! background.isValid())
+    if (! icon.isValid())
     {
-        std::cerr << "artwork-generator: cannot read the knob and panel pictures in " << pictures.getFullPathName() << "\n";
+        std::cerr << "artwork-generator: cannot read the icon " << iconFile.getFullPathName() << "\n";
         return 1;
     }
 
     for (const auto size : { 16, 24, 32, 48, 64, 128, 256, 512 })
     {
         const auto target = folder.getChildFile (juce::String (size) + "x" + juce::String (size) + "/apps/ostra-tolvane.png");
+        // The full size as drawn; decoding and encoding again would round its soft edges.
+        const auto written = target.getParentDirectory().createDirectory()
+                             && (size == icon.getWidth() ? iconFile.copyFileTo (target)
+                                                         : ostra::artwork::writePng (icon.rescaled (size, size, juce::Graphics::highResamplingQuality), target));
 
-        if (! target.getParentDirectory().createDirectory() || ! ostra::artwork::writePng (ostra::artwork::drawIcon (knob, background, size), target))
+        if (! written)
         {
             std::cerr << "artwork-generator: cannot write " << target.getFullPathName() << "\n";
             return 1;
@@ -48,7 +52,7 @@ int main (int argc, char* argv[])
 
     if (argc != 2)
     {
-        std::cerr << "usage: artwork-generator OUTPUT_FOLDER | artwork-generator --icons PICTURES_FOLDER OUTPUT_FOLDER\n";
+        std::cerr << "usage: artwork-generator OUTPUT_FOLDER | artwork-generator --icons ICON.png OUTPUT_FOLDER\n";
         return 2;
     }
 
@@ -72,6 +76,16 @@ int main (int argc, char* argv[])
             std::cerr << "artwork-generator: cannot write " << folder.getChildFile (name).getFullPathName() << "\n";
             return 1;
         }
+    }
+
+    // The icon from the pictures as they read back, as the plug-in and the tests see them.
+    const auto icon = ostra::artwork::drawIcon (juce::ImageFileFormat::loadFrom (folder.getChildFile (pictures[0].first)),
+                                                juce::ImageFileFormat::loadFrom (folder.getChildFile (pictures[1].first)));
+
+    if (! ostra::artwork::writePng (icon, folder.getChildFile ("ostra-tolvane.png")))
+    {
+        std::cerr << "artwork-generator: cannot write the icon in " << folder.getFullPathName() << "\n";
+        return 1;
     }
 
     return 0;

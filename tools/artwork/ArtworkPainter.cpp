@@ -205,9 +205,8 @@ juce::Image drawBackground()
     return image;
 }
 
-juce::Image drawIcon (const juce::Image& knob, const juce::Image& background, int size)
+juce::Image drawIcon (const juce::Image& knob, const juce::Image& background)
 {
-    // Drawn large and scaled down once, so every size has the same smooth edges.
     constexpr int master = 512;
     juce::Image large (juce::Image::ARGB, master, master, true);
     {
@@ -240,7 +239,7 @@ juce::Image drawIcon (const juce::Image& knob, const juce::Image& background, in
         g.drawImage (knob, juce::Rectangle<float> (master * 0.43f, master * 0.43f).withCentre (centre));
     }
 
-    return size == master ? large : large.rescaled (size, size, juce::Graphics::highResamplingQuality);
+    return large;
 }
 
 bool writePng (const juce::Image& image, const juce::File& target)
