@@ -24,7 +24,7 @@ namespace
     }
 
     /** One parameter of the table, for band index 0..3 (a global one takes band 0's default). */
-    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& entry, const juce::String& id, int bandIndex)
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterDeclaration& entry, const juce::String& id, int bandIndex)
     {
         const auto defaultValue = entry.defaultFor (bandIndex);
 

@@ -9,7 +9,7 @@ namespace
 {
     struct KnobPlace
     {
-        const ParameterSpec& parameter;
+        const ParameterDeclaration& parameter;
         int x, y;
     };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DisplayScale.h"
-#include "SpectrumAnalyser.h"
+#include "FrequencyAnalyser.h"
 
 #include "../params/ParameterTable.h"
 
@@ -36,7 +36,7 @@ public:
     /** The crossover (0..2) nearest to x when it is less than 24 pixels away, else -1; the lower on ties. */
     int findNearestCrossover (float x) const;
 
-    const SpectrumAnalyser& spectrum() const noexcept { return analyser; }
+    const FrequencyAnalyser& spectrum() const noexcept { return analyser; }
 
     /** Who paints what lies beneath the display: its parent's own plate, in the parent's
         coordinates. With one, the display paints all its pixels and is opaque, so a repaint of it
@@ -85,7 +85,7 @@ private:
 
     PluginProcessor& processor;
     int dragIndex = -1;
-    SpectrumAnalyser analyser;
+    FrequencyAnalyser analyser;
     std::function<void (juce::Graphics&)> backdrop;
     juce::Image layer;
     LayerKey layerKey;

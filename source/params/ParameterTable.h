@@ -28,7 +28,7 @@ struct ChoiceItem
 
 /** Everything declared about one parameter. A band parameter exists once per band: its id is the
     suffix after "b" and the band number, and its default may differ per band. */
-struct ParameterSpec
+struct ParameterDeclaration
 {
     const char* id;
     const char* name;
@@ -77,31 +77,31 @@ namespace params
     using Kind = ParameterKind;
     constexpr std::array<float, numBands> same (float v) { return { v, v, v, v }; }
 
-    inline constexpr ParameterSpec xover1 { "xover1", "Crossover 1", Kind::continuous, 50.0f, 800.0f, 1.0f, same (170.0f), "Hz", nullptr };
-    inline constexpr ParameterSpec xover2 { "xover2", "Crossover 2", Kind::continuous, 250.0f, 5000.0f, 1.0f, same (900.0f), "Hz", nullptr };
-    inline constexpr ParameterSpec xover3 { "xover3", "Crossover 3", Kind::continuous, 1200.0f, 16000.0f, 1.0f, same (5000.0f), "Hz", nullptr };
-    inline constexpr ParameterSpec mix { "mix", "Mix", Kind::continuous, 0.0f, 100.0f, 0.1f, same (100.0f), "%", "MIX" };
-    inline constexpr ParameterSpec output { "output", "Output", Kind::continuous, -24.0f, 12.0f, 0.1f, same (0.0f), "dB", "OUTPUT" };
-    inline constexpr ParameterSpec sync { "sync", "Tempo Sync", Kind::toggle, 0.0f, 1.0f, 1.0f, same (1.0f), "", "SYNC" };
-    inline constexpr ParameterSpec lowMono { "lowMono", "Low Band Mono Lock", Kind::toggle, 0.0f, 1.0f, 1.0f, same (1.0f), "", "LOW MONO" };
+    inline constexpr ParameterDeclaration xover1 { "xover1", "Crossover 1", Kind::continuous, 50.0f, 800.0f, 1.0f, same (170.0f), "Hz", nullptr };
+    inline constexpr ParameterDeclaration xover2 { "xover2", "Crossover 2", Kind::continuous, 250.0f, 5000.0f, 1.0f, same (900.0f), "Hz", nullptr };
+    inline constexpr ParameterDeclaration xover3 { "xover3", "Crossover 3", Kind::continuous, 1200.0f, 16000.0f, 1.0f, same (5000.0f), "Hz", nullptr };
+    inline constexpr ParameterDeclaration mix { "mix", "Mix", Kind::continuous, 0.0f, 100.0f, 0.1f, same (100.0f), "%", "MIX" };
+    inline constexpr ParameterDeclaration output { "output", "Output", Kind::continuous, -24.0f, 12.0f, 0.1f, same (0.0f), "dB", "OUTPUT" };
+    inline constexpr ParameterDeclaration sync { "sync", "Tempo Sync", Kind::toggle, 0.0f, 1.0f, 1.0f, same (1.0f), "", "SYNC" };
+    inline constexpr ParameterDeclaration lowMono { "lowMono", "Low Band Mono Lock", Kind::toggle, 0.0f, 1.0f, 1.0f, same (1.0f), "", "LOW MONO" };
 
-    inline constexpr ParameterSpec pan { "Pan", "Pan Center", Kind::continuous, -100.0f, 100.0f, 0.1f, same (0.0f), "%", "PAN" };
-    inline constexpr ParameterSpec depth { "Depth", "Pan Depth", Kind::continuous, 0.0f, 100.0f, 0.1f, { 0.0f, 50.0f, 50.0f, 50.0f }, "%", "DEPTH" };
-    inline constexpr ParameterSpec rate { "Rate", "Rate", Kind::continuous, 0.01f, 12.0f, 0.001f, { 0.1f, 0.18f, 0.32f, 0.55f }, "Hz", "RATE Hz" };
-    inline constexpr ParameterSpec phase { "Phase", "Phase", Kind::continuous, 0.0f, 360.0f, 0.1f, same (0.0f), "deg", "PHASE" };
-    inline constexpr ParameterSpec width { "Width", "Width", Kind::continuous, 0.0f, 200.0f, 0.1f, { 0.0f, 100.0f, 100.0f, 100.0f }, "%", "WIDTH" };
-    inline constexpr ParameterSpec shape { "Shape", "LFO Shape", Kind::choice, 0.0f, (float) std::size (shapeItems) - 1, 1.0f, { 0.0f, 0.0f, 0.0f, 1.0f }, "", "SHAPE", shapeItems, (int) std::size (shapeItems) };
-    inline constexpr ParameterSpec division { "Division", "Sync Division", Kind::choice, 0.0f, (float) std::size (divisionItems) - 1, 1.0f, { 0.0f, 0.0f, 1.0f, 2.0f }, "", "DIV", divisionItems, (int) std::size (divisionItems) };
-    inline constexpr ParameterSpec bypass { "Bypass", "Band Bypass", Kind::toggle, 0.0f, 1.0f, 1.0f, same (0.0f), "", "BYP" };
-    inline constexpr ParameterSpec solo { "Solo", "Band Solo", Kind::toggle, 0.0f, 1.0f, 1.0f, same (0.0f), "", "SOLO" };
+    inline constexpr ParameterDeclaration pan { "Pan", "Pan Center", Kind::continuous, -100.0f, 100.0f, 0.1f, same (0.0f), "%", "PAN" };
+    inline constexpr ParameterDeclaration depth { "Depth", "Pan Depth", Kind::continuous, 0.0f, 100.0f, 0.1f, { 0.0f, 50.0f, 50.0f, 50.0f }, "%", "DEPTH" };
+    inline constexpr ParameterDeclaration rate { "Rate", "Rate", Kind::continuous, 0.01f, 12.0f, 0.001f, { 0.1f, 0.18f, 0.32f, 0.55f }, "Hz", "RATE Hz" };
+    inline constexpr ParameterDeclaration phase { "Phase", "Phase", Kind::continuous, 0.0f, 360.0f, 0.1f, same (0.0f), "deg", "PHASE" };
+    inline constexpr ParameterDeclaration width { "Width", "Width", Kind::continuous, 0.0f, 200.0f, 0.1f, { 0.0f, 100.0f, 100.0f, 100.0f }, "%", "WIDTH" };
+    inline constexpr ParameterDeclaration shape { "Shape", "LFO Shape", Kind::choice, 0.0f, (float) std::size (shapeItems) - 1, 1.0f, { 0.0f, 0.0f, 0.0f, 1.0f }, "", "SHAPE", shapeItems, (int) std::size (shapeItems) };
+    inline constexpr ParameterDeclaration division { "Division", "Sync Division", Kind::choice, 0.0f, (float) std::size (divisionItems) - 1, 1.0f, { 0.0f, 0.0f, 1.0f, 2.0f }, "", "DIV", divisionItems, (int) std::size (divisionItems) };
+    inline constexpr ParameterDeclaration bypass { "Bypass", "Band Bypass", Kind::toggle, 0.0f, 1.0f, 1.0f, same (0.0f), "", "BYP" };
+    inline constexpr ParameterDeclaration solo { "Solo", "Band Solo", Kind::toggle, 0.0f, 1.0f, 1.0f, same (0.0f), "", "SOLO" };
 
     /** Host order: the global parameters, then for each band 1..4 the band parameters. */
-    inline constexpr std::array<const ParameterSpec*, 7> globals { &xover1, &xover2, &xover3, &mix, &output, &sync, &lowMono };
-    inline constexpr std::array<const ParameterSpec*, 9> perBand { &pan, &depth, &rate, &phase, &width, &shape, &division, &bypass, &solo };
+    inline constexpr std::array<const ParameterDeclaration*, 7> globals { &xover1, &xover2, &xover3, &mix, &output, &sync, &lowMono };
+    inline constexpr std::array<const ParameterDeclaration*, 9> perBand { &pan, &depth, &rate, &phase, &width, &shape, &division, &bypass, &solo };
     inline constexpr int count = (int) globals.size() + numBands * (int) perBand.size();
 
     /** Crossover k + 1 for k = 0..2. */
-    inline constexpr std::array<const ParameterSpec*, numCrossovers> crossovers { &xover1, &xover2, &xover3 };
+    inline constexpr std::array<const ParameterDeclaration*, numCrossovers> crossovers { &xover1, &xover2, &xover3 };
 
     /** Inside the audio path, and when dragged, a crossover stays at least this ratio above the one below. */
     inline constexpr float crossoverSpacing = 1.35f;
@@ -114,7 +114,7 @@ inline juce::String bandParameterID (int bandNumber, const char* suffix)
 }
 
 /** The ID of a band parameter for band number 1..4, e.g. "b2Rate". */
-inline juce::String bandParameterID (int bandNumber, const ParameterSpec& entry)
+inline juce::String bandParameterID (int bandNumber, const ParameterDeclaration& entry)
 {
     return bandParameterID (bandNumber, entry.id);
 }
@@ -126,7 +126,7 @@ inline juce::String crossoverParameterID (int crossoverNumber)
 }
 
 /** The names of a choice parameter's items, in order. */
-inline juce::StringArray itemNames (const ParameterSpec& entry)
+inline juce::StringArray itemNames (const ParameterDeclaration& entry)
 {
     juce::StringArray names;
     for (int i = 0; i < entry.numItems; ++i)
@@ -135,7 +135,7 @@ inline juce::StringArray itemNames (const ParameterSpec& entry)
 }
 
 /** The captions of a choice parameter's items on the panel, in order. */
-inline juce::StringArray itemCaptions (const ParameterSpec& entry)
+inline juce::StringArray itemCaptions (const ParameterDeclaration& entry)
 {
     juce::StringArray captions;
     for (int i = 0; i < entry.numItems; ++i)

@@ -1,14 +1,14 @@
-#include "SpectrumAnalyser.h"
+#include "FrequencyAnalyser.h"
 
 namespace ostra
 {
-SpectrumAnalyser::SpectrumAnalyser()
+FrequencyAnalyser::FrequencyAnalyser()
 {
     for (int k = 0; k < size; ++k)
         window[(size_t) k] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) size);
 }
 
-void SpectrumAnalyser::push (float left, float right) noexcept
+void FrequencyAnalyser::push (float left, float right) noexcept
 {
     fifo[0][fifoIndex] = left;
     fifo[1][fifoIndex] = right;
@@ -20,13 +20,13 @@ void SpectrumAnalyser::push (float left, float right) noexcept
     }
 }
 
-void SpectrumAnalyser::decay() noexcept
+void FrequencyAnalyser::decay() noexcept
 {
     for (auto& m : spectrum)
         m *= idleDecay;
 }
 
-void SpectrumAnalyser::analyseFrame() noexcept
+void FrequencyAnalyser::analyseFrame() noexcept
 {
     for (int c = 0; c < 2; ++c)
     {
@@ -45,7 +45,7 @@ void SpectrumAnalyser::analyseFrame() noexcept
     }
 }
 
-float SpectrumAnalyser::magnitudeAt (float frequency, float sampleRate) const noexcept
+float FrequencyAnalyser::magnitudeAt (float frequency, float sampleRate) const noexcept
 {
     const auto bin = juce::jlimit (0.0f, (float) highestReadBin, frequency * (float) size / sampleRate);
     const auto i = (size_t) bin;

@@ -10,7 +10,7 @@ namespace ostra
     periodic Hann window; per bin m = sqrt ((|L|^2 + |R|^2) / 2) / 512, so a full-scale sine centred
     on a bin in both channels reads 1 (0 dBFS). A bin rises at once and falls by at most the release
     factor per frame; decay() lets the whole spectrum sink while no audio arrives. */
-class SpectrumAnalyser
+class FrequencyAnalyser
 {
 public:
     static constexpr int order = 11;
@@ -29,7 +29,7 @@ public:
     /** The highest bin a frequency is read from: the interpolation needs the bin above it. */
     static constexpr int highestReadBin = size / 2 - 1;
 
-    SpectrumAnalyser();
+    FrequencyAnalyser();
 
     /** Adds one output frame; every 2048th completes an analysis frame at once. */
     void push (float left, float right) noexcept;
@@ -53,6 +53,6 @@ private:
     std::array<float, numBins> spectrum {};
     int fifoIndex = 0;
 
-    JUCE_DECLARE_NON_COPYABLE (SpectrumAnalyser)
+    JUCE_DECLARE_NON_COPYABLE (FrequencyAnalyser)
 };
 } // namespace ostra
