@@ -20,7 +20,9 @@ target_link_libraries (OstraHostTests PRIVATE
     juce::juce_recommended_config_flags
     PkgConfig::OSTRA_CODECS
     GTest::gtest)
-target_include_directories (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/source" "${PROJECT_SOURCE_DIR}/tests")
+# The VST3 SDK's interfaces (inside JUCE) for what JUCE's host does not show: the program list.
+target_include_directories (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/source" "${PROJECT_SOURCE_DIR}/tests"
+                                                   "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
 add_dependencies (OstraHostTests OstraTolvane_VST3 OstraTolvane_LV2 ostra factory-presets)
 
 add_test (NAME "Hosts.JuceHosting"

@@ -94,6 +94,13 @@ if (TARGET OstraTolvane_LV2)
     set_property (TARGET OstraTolvane_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/source/formats/lv2.version")
 endif()
 
+# The Linux VST3 exports its entry points only: the VST3 SDK's and the standard library's template
+# code would otherwise be visible to the host and could bind to another plug-in's copy.
+if (TARGET OstraTolvane_VST3 AND NOT WIN32)
+    target_link_options (OstraTolvane_VST3 PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/source/formats/vst3.version")
+    set_property (TARGET OstraTolvane_VST3 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/source/formats/vst3.version")
+endif()
+
 # After JUCE has written the LV2 bundle's TTL: plain item indices for the scale points, floats for
 # the ranges, the plug-in's class and licence (see tools/lv2/FixTtl.cpp).
 if (TARGET OstraTolvane_LV2)

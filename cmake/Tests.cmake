@@ -43,3 +43,6 @@ if (TARGET OstraTolvane_LV2)
     add_test (NAME "Lv2.ScalePointsArePlainIndices"
               COMMAND sh -c "grep -A60 'plug:b1Division' \"$1/dsp.ttl\" | grep -q 'rdf:value 11 ;' && ! grep -q 'rdf:value 0\\.' \"$1/dsp.ttl\"" sh "$<TARGET_FILE_DIR:OstraTolvane_LV2>")
 endif()
+
+# The Windows build's source packages come from the archive the machine's apt sources name.
+add_test (NAME "Tools.WindowsArchiveFromAptSources" COMMAND /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tests/tools/archive_uri_test.py")

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include "params/ParameterTable.h"
 #include "support/ExpectedParameters.h"
 
+#include <numeric>
 #include <random>
 
 namespace
@@ -284,6 +288,158 @@ TEST_P (AudioHostTest, StateSavedInOneInstanceRestoresAnother)
     EXPECT_EQ (resaved, state);
 }
 
+/** Sets every parameter, in a random order, to a random normalised value whose meaning differs
+    from the default, so that a saved state must carry it. Switches get whatever value in 0..1 that
+    is, as a host's automation lane sends them. Returns the values set. */
+std::vector<float> moveEveryParameter (juce::AudioPluginInstance& instance, std::mt19937& rng)
+{
+    const auto expected = expectedParameters();
+    std::vector<int> order (expected.size());
+    std::iota (order.begin(), order.end(), 0);
+    std::shuffle (order.begin(), order.end(), rng);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::vector<float> values (expected.size());
+
+    for (const auto index : order)
+    {
+        const auto& e = expected[(size_t) index];
+        const auto plain = [&e] (float normalised)
+        { return e.minimum + normalised * (e.maximum - e.minimum); };
+        const auto moved = [&] (float normalised)
+        {
+            switch (e.kind)
+            {
+                case ostra::test::ExpectedParameter::Kind::boolean:
+                    return (normalised >= 0.5f) != (e.defaultValue >= 0.5f);
+                case ostra::test::ExpectedParameter::Kind::choice:
+                    return (float) std::lround (plain (normalised)) != e.defaultValue;
+                case ostra::test::ExpectedParameter::Kind::floating:
+                    break;
+            }
+            return std::abs (plain (normalised) - e.defaultValue) > 2.0f * e.step;
+        };
+
+        auto value = unit (rng);
+        while (! moved (value))
+            value = unit (rng);
+
+        auto* p = parameterAt (instance, index);
+        EXPECT_NE (p, nullptr) << e.id;
+        if (p != nullptr)
+            p->setValueNotifyingHost (value);
+
+        values[(size_t) index] = value;
+    }
+
+    render (instance, juce::AudioBuffer<float> (2, 512));
+    return values;
+}
+
+/** After a state saved with these host-set values is restored, every parameter reads what the
+    plug-in made of the value (snapped to its step; an item; a switch exactly 0 or 1). */
+void expectRestored (juce::AudioPluginInstance& instance, const std::vector<float>& set)
+{
+    const auto expected = expectedParameters();
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& e = expected[i];
+        const juce::NormalisableRange<float> range (e.minimum, e.maximum, e.step);
+        const auto held = range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (set[i])));
+        const auto read = parameterAt (instance, (int) i)->getValue();
+
+        if (e.kind == ostra::test::ExpectedParameter::Kind::boolean)
+            EXPECT_EQ (read, held) << e.id << " was set to " << set[i];
+        else
+            EXPECT_NEAR (read, held, 1.0e-6f) << e.id << " was set to " << set[i];
+    }
+}
+
+// What a host does to check a restore: move every parameter, save, move them all again, restore,
+// read back. A switch left on (or off) by the second move, but at another value, must still read
+// exactly 0 or 1. And the same state restores every parameter in a new instance.
+TEST_P (AudioHostTest, ARestoreGivesBackEveryParameterAndSwitchesReadZeroOrOne)
+{
+    for (const auto seed : { 1u, 2u, 3u })
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        auto instance = GetParam().load();
+        auto fresh = GetParam().load();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_NE (fresh, nullptr);
+        std::mt19937 rng (seed);
+
+        const auto saved = moveEveryParameter (*instance, rng);
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+
+        moveEveryParameter (*instance, rng);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        render (*instance, juce::AudioBuffer<float> (2, 512)); // an LV2 host learns the values from a block
+        expectRestored (*instance, saved);
+
+        fresh->setStateInformation (state.getData(), (int) state.getSize());
+        render (*fresh, juce::AudioBuffer<float> (2, 512));
+        expectRestored (*fresh, saved);
+    }
+}
+
+/** The names in the VST3 component's program list, read as a VST3 host reads them. */
+juce::StringArray vst3ProgramListNames (juce::AudioPluginInstance& instance)
+{
+    struct Reader final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (client.getIComponentPtr());
+
+            if (units == nullptr)
+                return;
+
+            for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+            {
+                Steinberg::Vst::ProgramListInfo info {};
+                if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+                    continue;
+
+                for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+                {
+                    Steinberg::Vst::String128 name {};
+                    units->getProgramName (info.id, program, name);
+                    names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+                }
+            }
+        }
+
+        juce::StringArray names;
+    } reader;
+
+    instance.getExtensions (reader);
+    return reader.names;
+}
+
+// Hosts list the programs as presets; one without a name shows as a blank entry. (JUCE's VST3 host
+// lists programs only when there are several, so the VST3's list is read as other hosts read it.)
+TEST_P (HostTest, EveryProgramHasAName)
+{
+    auto instance = GetParam().load();
+    ASSERT_NE (instance, nullptr);
+    const auto names = juce::String (GetParam().name) == "VST3" ? vst3ProgramListNames (*instance) : [&instance]
+    {
+        juce::StringArray programs;
+        for (int i = 0; i < instance->getNumPrograms(); ++i)
+            programs.add (instance->getProgramName (i));
+        return programs;
+    }();
+
+    ASSERT_GE (names.size(), 1);
+
+    for (const auto& name : names)
+        EXPECT_FALSE (name.trim().isEmpty()) << names.joinIntoString ("|");
+
+    std::printf ("%s: %d programs, the first \"%s\"\n", GetParam().name, names.size(), names[0].toRawUTF8());
+}
+
 /** The factory presets as state files, by name: what the standalone and `ostra` load. */
 juce::Array<juce::File> factoryStates()
 {
@@ -368,8 +524,8 @@ TEST_P (HostTest, OpensItsEditor)
 // What a host reads back right after restoring a state. JUCE 7.0.5's VST3 host reads the restored
 // value at once; its LV2 host learns of it only from the plug-in's next block (LV2 plug-ins report
 // parameter changes in their output events, which only run() carries), and until then reads the
-// value it had set itself. pluginval, built on these hosts, reads back at once in its randomised
-// "Plugin state restoration" test (see tests/validators/pinned/pluginval_lv2_randomised.txt).
+// value it had set itself. A host built on JUCE that reads back at once sees the old value from
+// the LV2 (pluginval's randomised "Plugin state restoration" did, in the 0.1.1 release checks).
 TEST (Lv2Host, ReportsRestoredValuesAfterTheNextBlock)
 {
     for (const auto& format : formats)
