@@ -51,11 +51,17 @@ void reportPerSample (benchmark::State& state, int samplesPerIteration, double s
     state.counters["x_realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void processBlock (benchmark::State& state)
+/** processBlock with the best target, or with the one given. */
+void processBlockOn (benchmark::State& state, std::optional<ostra::simd::Target> target)
 {
     const auto scenario = (Scenario) state.range (0);
     const auto blockSize = (int) state.range (1);
     const auto sampleRate = (double) state.range (2);
+
+    std::optional<ostra::test::ForcedSimdTarget> forced;
+
+    if (target.has_value())
+        forced.emplace (*target);
 
     ProcessorHarness h (sampleRate, blockSize);
 
@@ -79,6 +85,11 @@ void processBlock (benchmark::State& state)
     }
 
     reportPerSample (state, blockSize, sampleRate);
+}
+
+void processBlock (benchmark::State& state)
+{
+    processBlockOn (state, std::nullopt);
 }
 
 void scenarios (benchmark::internal::Benchmark* b)
@@ -151,6 +162,15 @@ BENCHMARK (sideBySide)->ArgName ("scenario")->Arg (allBandsMoving)->Arg (crossov
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // All bands moving, steady and gliding, with every target this machine runs: processBlock/avx2...
+    for (const auto target : ostra::simd::availableTargets())
+        benchmark::RegisterBenchmark ((std::string ("processBlock/") + ostra::simd::targetName (target)).c_str(), processBlockOn, target)
+            ->ArgNames ({ "scenario", "block", "rate" })
+            ->Args ({ allBandsMoving, 512, 48000 })
+            ->Args ({ crossoversGliding, 512, 48000 });
+
+    std::printf ("processBlock runs with the vector target %s\n", ostra::simd::targetName (ostra::simd::preferredTarget()));
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

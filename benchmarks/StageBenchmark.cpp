@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-// Each stage of the audio path alone, as the engine runs it: 512 samples in chunks of 64, with the
-// native lanes (SSE2 on x86-64) and the portable ones (what other targets run).
+// Each stage of the audio path alone, as the engine runs it: 512 samples in chunks of 64, with each
+// vector target this machine runs (named after the stage: splitter/avx2 and so on).
 
 namespace
 {
@@ -18,18 +18,18 @@ void reportPerSample (benchmark::State& state)
     state.counters["ns_per_sample"] = benchmark::Counter (blockSize * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-template <typename Lanes>
-void splitter (benchmark::State& state)
+void splitter (benchmark::State& state, simd::Target target)
 {
     BandSplitter stage;
     stage.prepare (test::setupAt (48000.0), { 170.0f, 900.0f, 5000.0f });
+    stage.useTarget (target);
     const auto input = test::makeNoise (blockSize);
     Bands left, right;
 
     for (auto _ : state)
     {
         for (int start = 0; start < blockSize; start += chunk)
-            stage.process<Lanes> (input.getReadPointer (0, start), input.getReadPointer (1, start), chunk, left.data(), right.data());
+            stage.process (input.getReadPointer (0, start), input.getReadPointer (1, start), chunk, left.data(), right.data());
 
         benchmark::DoNotOptimize (left.data());
     }
@@ -37,11 +37,11 @@ void splitter (benchmark::State& state)
     reportPerSample (state);
 }
 
-template <typename Lanes>
-void lfoBank (benchmark::State& state)
+void lfoBank (benchmark::State& state, simd::Target target)
 {
     MotionLfo stage;
     stage.prepare (test::setupAt (48000.0));
+    stage.useTarget (target);
     std::array<std::atomic<float>, numBands> offsets {};
     MotionLfo::Settings settings;
 
@@ -57,7 +57,7 @@ void lfoBank (benchmark::State& state)
     for (auto _ : state)
     {
         for (int start = 0; start < blockSize; start += chunk)
-            stage.process<Lanes> (settings, chunk, values.data());
+            stage.process (settings, chunk, values.data());
 
         benchmark::DoNotOptimize (values.data());
     }
@@ -65,11 +65,11 @@ void lfoBank (benchmark::State& state)
     reportPerSample (state);
 }
 
-template <typename Lanes>
-void panStage (benchmark::State& state)
+void panStage (benchmark::State& state, simd::Target target)
 {
     BandPanStage stage;
     stage.prepare (test::setupAt (48000.0));
+    stage.useTarget (target);
     BandPanStage::Settings settings;
     settings.pans = { -0.2f, 0.3f, 0.0f, 0.5f };
     settings.depths = { 0.8f, 0.8f, 0.8f, 0.8f };
@@ -93,18 +93,24 @@ void panStage (benchmark::State& state)
         stage.reset();
 
         for (int start = 0; start < blockSize; start += chunk)
-            stage.process<Lanes> (settings, chunk, lfo.data(), left.data(), right.data(), wet.data());
+            stage.process (settings, chunk, lfo.data(), left.data(), right.data(), wet.data());
 
         benchmark::DoNotOptimize (wet.data());
     }
 
     reportPerSample (state);
 }
-} // namespace
+/** Registers each stage once per target. */
+const bool registered = []
+{
+    for (const auto target : simd::availableTargets())
+    {
+        const std::string name = simd::targetName (target);
+        benchmark::RegisterBenchmark (("splitter/" + name).c_str(), splitter, target);
+        benchmark::RegisterBenchmark (("lfoBank/" + name).c_str(), lfoBank, target);
+        benchmark::RegisterBenchmark (("panStage/" + name).c_str(), panStage, target);
+    }
 
-BENCHMARK_TEMPLATE (splitter, lanes::NativeLanes);
-BENCHMARK_TEMPLATE (splitter, lanes::Portable);
-BENCHMARK_TEMPLATE (lfoBank, lanes::NativeLanes);
-BENCHMARK_TEMPLATE (lfoBank, lanes::Portable);
-BENCHMARK_TEMPLATE (panStage, lanes::NativeLanes);
-BENCHMARK_TEMPLATE (panStage, lanes::Portable);
+    return true;
+}();
+} // namespace

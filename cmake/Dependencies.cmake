@@ -15,6 +15,10 @@ else()
     pkg_check_modules (OSTRA_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 endif()
 
+# Google Highway: the audio path's vector code, compiled for every target and picked at run time.
+# Debian's shared library on Linux; on Windows the static one cross-built from Debian's sources.
+pkg_check_modules (OSTRA_HWY REQUIRED libhwy)
+
 if (OSTRA_BUILD_TESTS)
     find_package (GTest REQUIRED)
 endif()

@@ -25,6 +25,11 @@ set (ENV{PKG_CONFIG_PATH} "")
 # Debian's JUCE CMake package is not on the cross search path by itself.
 set (JUCE_DIR /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 CACHE PATH "")
 
+# GCC does not align the Windows x64 stack beyond 16 bytes (its bug 54412), so an AVX value it
+# spills there must not be moved with an aligned instruction: the assembler turns every aligned
+# vector move into an unaligned one (the same speed on CPUs with AVX).
+add_compile_options (-Wa,-muse-unaligned-vector-move)
+
 # Static FLAC, and self-contained, stripped binaries: only Windows' own DLLs are needed at run time.
 add_compile_definitions (FLAC__NO_DLL)
 set (CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")

@@ -41,6 +41,18 @@ target_include_directories (OstraTolvane PUBLIC "${PROJECT_SOURCE_DIR}/source")
 # depend on whether the compiler happens to fuse a multiply and an add.
 set_source_files_properties (${OSTRA_SOURCES} PROPERTIES COMPILE_OPTIONS "-Werror;-ffp-contract=off")
 
+# The audio path's vector code (Google Highway): compiled for every target Highway can reach on the
+# platform and picked at run time, the portable one (EMU128, four lanes in plain C++) included so
+# that tests can compare against it. Highway 1.0.3 leaves EMU128 out under GCC before 12.3 for GCC
+# bug 106322 (auto-vectorised 16-bit integer high multiplies); the audio path does float and double
+# arithmetic only, and the tests hold every target to the literal formulas, so it is taken back.
+# SSSE3 adds nothing over SSE4 worth its compile time; SVE is left to the ARM build. Only these
+# sources see Highway, so JUCE's modules compile as before.
+file (GLOB OSTRA_DSP_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/source/dsp/*.cpp")
+set_source_files_properties (${OSTRA_DSP_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "-Werror;-ffp-contract=off;${OSTRA_HWY_CFLAGS}"
+    COMPILE_DEFINITIONS "HWY_COMPILE_ALL_ATTAINABLE;HWY_BROKEN_EMU128=0;HWY_DISABLED_TARGETS=(HWY_SSSE3|HWY_SVE|HWY_SVE2|HWY_SVE_256|HWY_SVE2_128)")
+
 target_compile_definitions (OstraTolvane
     PUBLIC
         JUCE_DISPLAY_SPLASH_SCREEN=0
@@ -59,6 +71,7 @@ target_link_libraries (OstraTolvane
         juce::juce_audio_utils
         juce::juce_dsp
         PkgConfig::OSTRA_CODECS
+        ${OSTRA_HWY_LINK_LIBRARIES}
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)

@@ -75,60 +75,65 @@ namespace
 
 TEST (Accuracy, OptimisedPathStaysWithinMinus120DbOfTheLiteralFormulas)
 {
-    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    for (const auto target : targetsToTest ("Compared with the literal formulas"))
     {
-        for (const auto& scenario : scenarios())
+        ForcedSimdTarget forced (target);
+
+        for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
         {
-            for (const auto blockSize : { 512, 37 })
+            for (const auto& scenario : scenarios())
             {
-                SCOPED_TRACE (juce::String (scenario.what) + " at " + juce::String (sampleRate) + " Hz, block " + juce::String (blockSize));
-                std::mt19937 rng (17);
-                ProcessorHarness h (sampleRate, blockSize);
-                scenario.setUp (h, rng);
-                h.processor.prepareToPlay (sampleRate, blockSize);
+                for (const auto blockSize : { 512, 37 })
+                {
+                    SCOPED_TRACE (juce::String (simd::targetName (target)) + ": " + scenario.what + " at " + juce::String (sampleRate) + " Hz, block " + juce::String (blockSize));
+                    std::mt19937 rng (17);
+                    ProcessorHarness h (sampleRate, blockSize);
+                    scenario.setUp (h, rng);
+                    h.processor.prepareToPlay (sampleRate, blockSize);
 
-                FixedTempoPlayHead playHead (scenario.tempo);
-                h.processor.setPlayHead (&playHead);
+                    FixedTempoPlayHead playHead (scenario.tempo);
+                    h.processor.setPlayHead (&playHead);
 
-                ReferencePath reference (h.processor.apvts);
-                reference.prepare (sampleRate);
+                    ReferencePath reference (h.processor.apvts);
+                    reference.prepare (sampleRate);
 
-                auto processed = makeNoise ((int) sampleRate / 2, 0.9f, 5);
-                auto expected = processed;
-                std::uniform_real_distribution<float> frequency (50.0f, 16000.0f);
-                float worst = 0.0f, worstPosition = 0.0f;
-                double worstLevel = 0.0;
-                int block = 0;
+                    auto processed = makeNoise ((int) sampleRate / 2, 0.9f, 5);
+                    auto expected = processed;
+                    std::uniform_real_distribution<float> frequency (50.0f, 16000.0f);
+                    float worst = 0.0f, worstPosition = 0.0f;
+                    double worstLevel = 0.0;
+                    int block = 0;
 
-                h.process (
-                    processed,
-                    blockSize,
-                    [&] (int, int)
-                    {
-                        if (scenario.glide && block++ % 7 == 0)
-                            for (int k = 1; k <= 3; ++k)
-                                h.set (crossoverParameterID (k), frequency (rng));
-                    },
-                    [&] (int start, int n)
-                    {
-                        h.processor.liveFeed.discardFrames();
-                        reference.process (expected.getWritePointer (0, start), expected.getWritePointer (1, start), n, scenario.tempo.value_or (120.0));
-
-                        for (size_t b = 0; b < 4; ++b)
+                    h.process (
+                        processed,
+                        blockSize,
+                        [&] (int, int)
                         {
-                            worstPosition = std::max (worstPosition, std::abs (h.processor.liveFeed.bandPosition (b) - reference.positions[b]));
-                            const auto level = std::sqrt (reference.energy[b] / std::max (n, 1));
-                            worstLevel = std::max (worstLevel, std::abs ((double) h.processor.liveFeed.bandLevel (b) - level));
-                        }
-                    });
+                            if (scenario.glide && block++ % 7 == 0)
+                                for (int k = 1; k <= 3; ++k)
+                                    h.set (crossoverParameterID (k), frequency (rng));
+                        },
+                        [&] (int start, int n)
+                        {
+                            h.processor.liveFeed.discardFrames();
+                            reference.process (expected.getWritePointer (0, start), expected.getWritePointer (1, start), n, scenario.tempo.value_or (120.0));
 
-                for (int c = 0; c < 2; ++c)
-                    worst = std::max (worst, maxAbsDifference (processed, expected, c));
+                            for (size_t b = 0; b < 4; ++b)
+                            {
+                                worstPosition = std::max (worstPosition, std::abs (h.processor.liveFeed.bandPosition (b) - reference.positions[b]));
+                                const auto level = std::sqrt (reference.energy[b] / std::max (n, 1));
+                                worstLevel = std::max (worstLevel, std::abs ((double) h.processor.liveFeed.bandLevel (b) - level));
+                            }
+                        });
 
-                EXPECT_LE (worst, 1.0e-6f);
-                EXPECT_LE (worstPosition, 1.0e-6f);
-                EXPECT_LE (worstLevel, 1.0e-6);
-                h.processor.setPlayHead (nullptr);
+                    for (int c = 0; c < 2; ++c)
+                        worst = std::max (worst, maxAbsDifference (processed, expected, c));
+
+                    EXPECT_LE (worst, 1.0e-6f);
+                    EXPECT_LE (worstPosition, 1.0e-6f);
+                    EXPECT_LE (worstLevel, 1.0e-6);
+                    h.processor.setPlayHead (nullptr);
+                }
             }
         }
     }

@@ -101,30 +101,32 @@ TEST (Realtime, ProcessBlockAllocatesNothingAndTakesNoLock)
     if (! RealtimeGuard::hooksActive())
         GTEST_SKIP() << "the sanitizer owns the allocator in this build";
 
-    for (const auto blockSize : { 1, 64, 512 })
-    {
-        ProcessorHarness h (48000.0, blockSize);
-        FixedTempoPlayHead playHead (97.0);
-        h.processor.setPlayHead (&playHead);
-        auto buffer = makeNoise (blockSize);
-        juce::MidiBuffer midi;
-
-        for (int block = 0; block < 200; ++block)
+    for (const auto target : targetsToTest ("Real-time guard"))
+        for (const auto blockSize : { 1, 64, 512 })
         {
-            // Host automation between blocks: crossovers glide, shapes and solos switch.
-            h.set ("xover2", 300.0f + (float) (block * 37 % 4000));
-            h.set ("b3Shape", (float) (block % 6));
-            h.set ("b2Solo", (float) (block / 50 % 2));
-            h.set ("sync", (float) (block / 25 % 2));
+            ForcedSimdTarget forced (target);
+            ProcessorHarness h (48000.0, blockSize);
+            FixedTempoPlayHead playHead (97.0);
+            h.processor.setPlayHead (&playHead);
+            auto buffer = makeNoise (blockSize);
+            juce::MidiBuffer midi;
 
-            RealtimeGuard guard;
-            h.processor.processBlock (buffer, midi);
-            ASSERT_EQ (guard.allocations(), 0) << "block size " << blockSize;
-            ASSERT_EQ (guard.locks(), 0) << "block size " << blockSize;
+            for (int block = 0; block < 200; ++block)
+            {
+                // Host automation between blocks: crossovers glide, shapes and solos switch.
+                h.set ("xover2", 300.0f + (float) (block * 37 % 4000));
+                h.set ("b3Shape", (float) (block % 6));
+                h.set ("b2Solo", (float) (block / 50 % 2));
+                h.set ("sync", (float) (block / 25 % 2));
+
+                RealtimeGuard guard;
+                h.processor.processBlock (buffer, midi);
+                ASSERT_EQ (guard.allocations(), 0) << simd::targetName (target) << ", block size " << blockSize;
+                ASSERT_EQ (guard.locks(), 0) << simd::targetName (target) << ", block size " << blockSize;
+            }
+
+            h.processor.setPlayHead (nullptr);
         }
-
-        h.processor.setPlayHead (nullptr);
-    }
 }
 
 TEST (Realtime, GuardSeesAllocationsAndLocks)

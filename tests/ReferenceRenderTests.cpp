@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 
-// Renders kept from a known-good build, compared bit for bit: any change to the audio path that
-// changes a single sample of these fails here. To record them again after a deliberate change of
-// sound: OSTRA_RECORD_REFERENCE_RENDERS=1 OstraTests --gtest_filter='ReferenceRenders.*'
+// Renders kept from a known-good build: every vector target must render each sample within 1e-6
+// (-120 dBFS) of them, so any change to the audio path that changes the sound fails here. Where an
+// absurd input (3e38) drives the signal far above full scale, -120 dB is taken against the
+// signal's own peak around the sample (64 frames either side) instead of against full scale. To
+// record them again after a deliberate change of sound (with the machine's best target):
+// OSTRA_RECORD_REFERENCE_RENDERS=1 OstraTests --gtest_filter='ReferenceRenders.*'
 // Each file is the render as raw little-endian float32, interleaved left/right.
 
 namespace ostra::test
@@ -136,40 +140,69 @@ namespace
     }
 } // namespace
 
-TEST (ReferenceRenders, AudioPathRendersTheRecordedSamplesBitForBit)
+TEST (ReferenceRenders, EveryTargetRendersTheRecordedSamplesWithin1e6)
 {
     const auto record = juce::SystemStats::getEnvironmentVariable ("OSTRA_RECORD_REFERENCE_RENDERS", {}).isNotEmpty();
 
-    for (const auto& s : scenarios())
+    for (const auto target : record ? std::vector { simd::preferredTarget() } : targetsToTest ("Reference renders"))
     {
-        SCOPED_TRACE (s.name);
-        const auto bits = render (s);
-        const auto file = referenceFile (s);
+        ForcedSimdTarget forced (target);
 
-        if (record)
+        for (const auto& s : scenarios())
         {
-            file.getParentDirectory().createDirectory();
-            ASSERT_TRUE (file.replaceWithData (bits.data(), bits.size() * sizeof (uint32_t)));
-            continue;
-        }
+            SCOPED_TRACE (juce::String (s.name) + " with " + simd::targetName (target));
+            const auto bits = render (s);
+            const auto file = referenceFile (s);
 
-        juce::MemoryBlock stored;
-        ASSERT_TRUE (file.loadFileAsData (stored)) << file.getFullPathName();
-        ASSERT_EQ (stored.getSize(), bits.size() * sizeof (uint32_t));
-
-        const auto* expected = static_cast<const uint32_t*> (stored.getData());
-        int differing = 0, first = -1;
-
-        for (size_t i = 0; i < bits.size(); ++i)
-        {
-            if (bits[i] != juce::ByteOrder::swapIfBigEndian (expected[i]))
+            if (record)
             {
-                first = first < 0 ? (int) i : first;
-                ++differing;
+                file.getParentDirectory().createDirectory();
+                ASSERT_TRUE (file.replaceWithData (bits.data(), bits.size() * sizeof (uint32_t)));
+                continue;
             }
-        }
 
-        EXPECT_EQ (differing, 0) << "first at frame " << first / 2 << ", channel " << first % 2;
+            juce::MemoryBlock stored;
+            ASSERT_TRUE (file.loadFileAsData (stored)) << file.getFullPathName();
+            ASSERT_EQ (stored.getSize(), bits.size() * sizeof (uint32_t));
+
+            const auto* stored32 = static_cast<const uint32_t*> (stored.getData());
+            std::vector<float> expected (bits.size());
+
+            for (size_t i = 0; i < bits.size(); ++i)
+                expected[i] = std::bit_cast<float> (juce::ByteOrder::swapIfBigEndian (stored32[i]));
+
+            auto localPeak = [&] (size_t i)
+            {
+                float peak = 1.0f;
+
+                for (size_t j = i < 128 ? 0 : i - 128; j < std::min (expected.size(), i + 129); ++j)
+                    if (std::isfinite (expected[j]))
+                        peak = std::max (peak, std::abs (expected[j]));
+
+                return peak;
+            };
+
+            int differing = 0, first = -1;
+            float worst = 0.0f;
+
+            for (size_t i = 0; i < bits.size(); ++i)
+            {
+                const auto a = std::bit_cast<float> (bits[i]);
+                const auto b = expected[i];
+                const auto bothNonFinite = ! std::isfinite (a) && ! std::isfinite (b);
+
+                if (! bothNonFinite)
+                    worst = std::max (worst, std::abs (a - b));
+
+                if (! bothNonFinite && ! (std::abs (a - b) <= 1.0e-6f || std::abs (a - b) <= 1.0e-6f * localPeak (i)))
+                {
+                    first = first < 0 ? (int) i : first;
+                    ++differing;
+                }
+            }
+
+            EXPECT_EQ (differing, 0) << "first at frame " << first / 2 << ", channel " << first % 2 << "; largest difference " << worst;
+        }
     }
 }
 } // namespace ostra::test

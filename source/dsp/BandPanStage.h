@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../params/ParameterTable.h"
-#include "Lanes.h"
+#include "Simd.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -35,7 +35,6 @@ public:
     void reset() noexcept { energies = {}; }
 
     /** Places n samples: wet[i] = (left, right) sums of the active bands; the energy sums grow. */
-    template <typename Lanes = lanes::NativeLanes>
     void process (const Settings& settings,
                   int n,
                   const BandSamples* lfoValues,
@@ -49,8 +48,36 @@ public:
     /** Each band's position at the last sample placed. */
     const BandSamples& positions() const noexcept { return lastPositions; }
 
+    /** Runs with this target's code from now on (prepare picks simd::preferredTarget). */
+    void useTarget (simd::Target target) noexcept;
+
+    /** The target the stage runs with. */
+    simd::Target target() const noexcept { return simdTarget; }
+
+    /** What one call of the kernel works on: n samples, the energy sums to add to, the last positions. */
+    struct Chunk
+    {
+        const Settings& settings;
+        int n;
+        const BandSamples* lfoValues;
+        const BandSamples* bandsLeft;
+        const BandSamples* bandsRight;
+        std::array<float, 2>* wet;
+        std::array<double, numBands>& energies;
+        BandSamples& lastPositions;
+    };
+
+    using Kernel = void (*) (const Chunk& chunk);
+
+    /** sqrt2 cos ((pos + 1) pi/4) and sqrt2 sin ((pos + 1) pi/4) for pos in [-1, 1], as the stage computes them. */
+    static std::pair<float, float> balanceGains (float pos) noexcept;
+
+    BandPanStage() noexcept;
+
 private:
     std::array<double, numBands> energies {};
     BandSamples lastPositions {};
+    simd::Target simdTarget = 0;
+    Kernel kernel = nullptr;
 };
 } // namespace ostra

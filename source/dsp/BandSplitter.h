@@ -2,7 +2,7 @@
 
 #include "../params/ParameterTable.h"
 #include "CrossoverLowpass.h"
-#include "Lanes.h"
+#include "Simd.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -31,6 +31,8 @@ public:
         BandSamples right {};
     };
 
+    BandSplitter() noexcept;
+
     /** Sets the sample rate, clears every stage and starts the cutoffs at these values (Hz), unramped. */
     void prepare (const juce::dsp::ProcessSpec& setup, const Cutoffs& cutoffs) noexcept;
 
@@ -44,7 +46,6 @@ public:
         run through the filters side by side in two lanes; band b goes to bandsLeft[i][b] and
         bandsRight[i][b]. A filter whose stages turn NaN or infinite is cleared at once, so one bad
         input sample does not silence the output for good. */
-    template <typename Lanes = lanes::NativeLanes>
     void process (const float* left, const float* right, int n, BandSamples* bandsLeft, BandSamples* bandsRight) noexcept;
 
     /** One stereo sample: process with n = 1. */
@@ -65,9 +66,27 @@ public:
     /** The low-pass of crossover k (0..2) for a channel (0 left, 1 right). */
     const CrossoverLowpass& filter (int channel, int k) const noexcept { return filters[(size_t) channel][(size_t) k]; }
 
+    /** Runs the filters with this target's code from now on (prepare picks simd::preferredTarget). */
+    void useTarget (simd::Target target) noexcept;
+
+    /** The target the filters run with. */
+    simd::Target target() const noexcept { return simdTarget; }
+
+    /** The four stages of the three crossovers, lanes (left, right, left, right): [crossover][stage][lane]. */
+    using LaneStages = std::array<std::array<std::array<float, 4>, 4>, numCrossovers>;
+
+    /** Runs n samples through the stages with gains[i][k] the coefficient of crossover k at sample i
+        (row 0 for every sample unless gliding); bands go to bandsLeft[i], bandsRight[i]. */
+    using SplitKernel = void (*) (LaneStages& stages, const float* left, const float* right, int n, const float* gains, bool gliding, BandSamples* bandsLeft, BandSamples* bandsRight);
+
+    /** gains[i] = 1 - exp (cutoffs[i] (-2 pi) / sr) for i < count rounded up to a multiple of 16. */
+    using CoefficientKernel = void (*) (const float* cutoffs, float* gains, int count, float sampleRate);
+
 private:
-    /** Advances the smoothers one sample; returns the coefficient g of each crossover for it. */
-    const Cutoffs& nextCoefficients() noexcept;
+    static constexpr int chunkSize = 64;
+
+    /** One chunk of at most chunkSize samples. */
+    void processChunk (const float* left, const float* right, int n, BandSamples* bandsLeft, BandSamples* bandsRight) noexcept;
 
     /** [channel][crossover] */
     std::array<std::array<CrossoverLowpass, numCrossovers>, 2> filters {};
@@ -75,5 +94,8 @@ private:
     double sampleRate = 48000.0;
     Cutoffs cachedCutoffs { -1.0f, -1.0f, -1.0f };
     Cutoffs coefficients {};
+    simd::Target simdTarget = 0;
+    SplitKernel splitKernel = nullptr;
+    CoefficientKernel coefficientKernel = nullptr;
 };
 } // namespace ostra

@@ -16,7 +16,13 @@ void MotionEngine::setTargets (const BandSplitter::Cutoffs& crossovers, float mi
     dryWet.setTargets (mix, gain);
 }
 
-template <typename Lanes>
+void MotionEngine::useTarget (simd::Target target) noexcept
+{
+    bandSplitter.useTarget (target);
+    lfoBank.useTarget (target);
+    placement.useTarget (target);
+}
+
 void MotionEngine::process (float* left, float* right, int n, const Settings& settings, LiveFeed& feed) noexcept
 {
     std::array<BandSplitter::BandSamples, chunkSize> bandsLeft, bandsRight, lfoValues;
@@ -30,9 +36,9 @@ void MotionEngine::process (float* left, float* right, int n, const Settings& se
         auto* chunkLeft = left + start;
         auto* chunkRight = right + start;
 
-        bandSplitter.process<Lanes> (chunkLeft, chunkRight, count, bandsLeft.data(), bandsRight.data());
-        lfoBank.process<Lanes> (settings.lfo, count, lfoValues.data());
-        placement.process<Lanes> (settings.placement, count, lfoValues.data(), bandsLeft.data(), bandsRight.data(), wet.data());
+        bandSplitter.process (chunkLeft, chunkRight, count, bandsLeft.data(), bandsRight.data());
+        lfoBank.process (settings.lfo, count, lfoValues.data());
+        placement.process (settings.placement, count, lfoValues.data(), bandsLeft.data(), bandsRight.data(), wet.data());
         dryWet.process (chunkLeft, chunkRight, wet.data(), count);
     }
 
@@ -43,8 +49,4 @@ void MotionEngine::process (float* left, float* right, int n, const Settings& se
         feed.publishPositions (placement.positions());
 }
 
-template void MotionEngine::process<lanes::Portable> (float*, float*, int, const Settings&, LiveFeed&) noexcept;
-#if OSTRA_LANES_SSE2
-template void MotionEngine::process<lanes::Sse2> (float*, float*, int, const Settings&, LiveFeed&) noexcept;
-#endif
 } // namespace ostra

@@ -33,8 +33,13 @@ public:
     void setTargets (const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept;
 
     /** Processes n samples in place and publishes the band levels, positions and output frames. */
-    template <typename Lanes = lanes::NativeLanes>
     void process (float* left, float* right, int n, const Settings& settings, LiveFeed& feed) noexcept;
+
+    /** Runs every stage with this target's code from now on (prepare picks simd::preferredTarget). */
+    void useTarget (simd::Target target) noexcept;
+
+    /** The target the stages run with. */
+    simd::Target target() const noexcept { return bandSplitter.target(); }
 
     const BandSplitter& splitter() const noexcept { return bandSplitter; }
     const MotionLfo& lfo() const noexcept { return lfoBank; }

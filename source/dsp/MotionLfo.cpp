@@ -2,92 +2,200 @@
 
 #include <algorithm>
 
+// Compiled once per vector target (Highway's foreach_target includes this file again for each).
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "dsp/MotionLfo.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace ostra::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+/** Each lane's shape evaluated at phases in [0, 1): rows of four bands, as many rows per value as
+    the target's width holds (one with four lanes, four with sixteen). */
+void lfoShapes (const double* phases, const std::array<int, numBands>& shapes, int n, MotionLfo::BandSamples* values)
+{
+    const hn::ScalableTag<float> df;
+    const hn::Half<decltype (df)> dh;
+    const hn::Repartition<double, decltype (df)> dd;
+    using VF = hn::Vec<decltype (df)>;
+    using VD = hn::Vec<decltype (dd)>;
+    const auto lanes = hn::Lanes (df);
+    const auto rowsPerValue = (int) lanes / numBands;
+
+    // Which lanes take which shape; any index outside the list behaves as Sine.
+    std::array<bool, 6> used {};
+    alignas (16) std::array<std::array<float, numBands>, 6> isShape {};
+
+    for (size_t b = 0; b < numBands; ++b)
+    {
+        const auto shape = shapes[b] < MotionLfo::sine || shapes[b] > MotionLfo::randomHold ? MotionLfo::sine : shapes[b];
+        used[(size_t) shape] = true;
+        isShape[(size_t) shape][b] = 1.0f;
+    }
+
+    const auto zero = hn::Zero (df);
+    auto mask = [&] (int shape)
+    { return hn::Ne (hn::LoadDup128 (df, isShape[(size_t) shape].data()), zero); };
+
+    // Double values to one float value: the first half of the lanes from low, the second from high.
+    auto toFloat = [&] (VD low, VD high)
+    { return hn::Combine (df, hn::DemoteTo (dh, high), hn::DemoteTo (dh, low)); };
+
+    const auto oneD = hn::Set (dd, 1.0), twoD = hn::Set (dd, 2.0);
+    const auto oneF = hn::Set (df, 1.0f);
+    alignas (64) float padded[HWY_MAX_BYTES / sizeof (float)];
+
+    for (int row = 0; row < n; row += rowsPerValue)
+    {
+        const auto low = hn::LoadU (dd, phases + (size_t) row * numBands);
+        const auto high = hn::LoadU (dd, phases + (size_t) row * numBands + lanes / 2);
+        VF v = zero;
+
+        if (used[MotionLfo::sine])
+        {
+            const auto twoPi = hn::Set (dd, 6.283185307179586);
+            v = hn::IfThenElse (mask (MotionLfo::sine), hn::Sin (df, toFloat (hn::Mul (low, twoPi), hn::Mul (high, twoPi))), v);
+        }
+
+        if (used[MotionLfo::triangle])
+        {
+            const auto magnitude = hn::Abs (hn::Sub (toFloat (low, high), hn::Set (df, 0.5f)));
+            v = hn::IfThenElse (mask (MotionLfo::triangle), hn::Sub (oneF, hn::Mul (hn::Set (df, 4.0f), magnitude)), v);
+        }
+
+        // p < 0.5 is decided in double precision.
+        if (used[MotionLfo::square])
+        {
+            const auto half = hn::Set (dd, 0.5);
+            const auto sign = [&] (VD p)
+            { return hn::IfThenElse (hn::Lt (p, half), oneD, hn::Neg (oneD)); };
+            v = hn::IfThenElse (mask (MotionLfo::square), toFloat (sign (low), sign (high)), v);
+        }
+
+        if (used[MotionLfo::sawUp])
+            v = hn::IfThenElse (mask (MotionLfo::sawUp), toFloat (hn::Sub (hn::Mul (twoD, low), oneD), hn::Sub (hn::Mul (twoD, high), oneD)), v);
+
+        if (used[MotionLfo::sawDown])
+            v = hn::IfThenElse (mask (MotionLfo::sawDown), toFloat (hn::Sub (oneD, hn::Mul (twoD, low)), hn::Sub (oneD, hn::Mul (twoD, high))), v);
+
+        if (used[MotionLfo::randomHold])
+        {
+            // k = floor (16 p); h = (20077 k + 12345) mod 65536, exact in double precision.
+            const auto step = [&] (VD p)
+            {
+                const auto x = hn::Add (hn::Mul (hn::Floor (hn::Mul (p, hn::Set (dd, 16.0))), hn::Set (dd, 20077.0)), hn::Set (dd, 12345.0));
+                return hn::Sub (x, hn::Mul (hn::Floor (hn::Mul (x, hn::Set (dd, 1.0 / 65536.0))), hn::Set (dd, 65536.0)));
+            };
+            const auto h = toFloat (step (low), step (high));
+            v = hn::IfThenElse (mask (MotionLfo::randomHold), hn::Sub (hn::Div (h, hn::Set (df, 32767.5f)), oneF), v);
+        }
+
+        if (row + rowsPerValue <= n)
+        {
+            hn::StoreU (v, df, values[row].data());
+        }
+        else
+        {
+            hn::StoreU (v, df, padded);
+            std::copy (padded, padded + (n - row) * numBands, values[row].data());
+        }
+    }
+}
+
+/** The phases of one chunk, sample by sample (each depends on the one before), then the shapes. */
+void lfoChunk (const MotionLfo::Chunk& chunk)
+{
+    const hn::FixedTag<double, 2> d;
+    using V = hn::Vec<decltype (d)>;
+
+    // One row of four phases per sample, padded for the widest value the shapes read.
+    alignas (64) double phases[(MotionLfo::chunkSize + 16) * numBands] = {};
+
+    const auto one = hn::Set (d, 1.0);
+    const auto wrapOnce = [&] (V p)
+    { return hn::Sub (p, hn::IfThenElseZero (hn::Ge (p, one), one)); };
+    const auto wrapAnywhere = [&] (V p)
+    { return hn::Sub (p, hn::Floor (p)); };
+
+    bool simpleWraps = true;
+
+    for (const auto increment : chunk.increments)
+        simpleWraps = simpleWraps && increment >= 0.0 && increment < 1.0;
+
+    const auto incrementLow = hn::LoadU (d, chunk.increments.data());
+    const auto incrementHigh = hn::LoadU (d, chunk.increments.data() + 2);
+    auto phaseLow = hn::LoadU (d, chunk.phases.data());
+    auto phaseHigh = hn::LoadU (d, chunk.phases.data() + 2);
+
+    // Locals, so that the stores of the phases cannot be taken to overwrite them.
+    auto offsetsSeen = chunk.offsetsSeen;
+    auto turns = chunk.offsetTurns;
+    const auto sources = chunk.settings.phaseOffsets;
+
+    for (int i = 0; i < chunk.n; ++i)
+    {
+        // offset / 360 in double, divided again only when an offset moved: the same value, cheaper.
+        const std::array<float, numBands> degrees { sources[0]->load (std::memory_order_relaxed),
+                                                    sources[1]->load (std::memory_order_relaxed),
+                                                    sources[2]->load (std::memory_order_relaxed),
+                                                    sources[3]->load (std::memory_order_relaxed) };
+
+        if (degrees != offsetsSeen) [[unlikely]]
+        {
+            for (size_t b = 0; b < numBands; ++b)
+                if (degrees[b] != offsetsSeen[b])
+                    turns[b] = (double) degrees[b] / 360.0;
+
+            offsetsSeen = degrees;
+        }
+
+        const auto offsetLow = hn::LoadU (d, turns.data());
+        const auto offsetHigh = hn::LoadU (d, turns.data() + 2);
+        auto* row = phases + (size_t) i * numBands;
+
+        // With increments below a cycle per sample and offsets of at most a cycle, every wrap is
+        // a comparison; a host tempo far outside any musical range takes the general wrap.
+        if (simpleWraps)
+        {
+            hn::StoreU (wrapOnce (hn::Add (phaseLow, offsetLow)), d, row);
+            hn::StoreU (wrapOnce (hn::Add (phaseHigh, offsetHigh)), d, row + 2);
+            phaseLow = wrapOnce (hn::Add (phaseLow, incrementLow));
+            phaseHigh = wrapOnce (hn::Add (phaseHigh, incrementHigh));
+        }
+        else
+        {
+            hn::StoreU (wrapAnywhere (hn::Add (phaseLow, offsetLow)), d, row);
+            hn::StoreU (wrapAnywhere (hn::Add (phaseHigh, offsetHigh)), d, row + 2);
+            phaseLow = wrapAnywhere (hn::Add (phaseLow, incrementLow));
+            phaseHigh = wrapAnywhere (hn::Add (phaseHigh, incrementHigh));
+        }
+    }
+
+    hn::StoreU (phaseLow, d, chunk.phases.data());
+    hn::StoreU (phaseHigh, d, chunk.phases.data() + 2);
+    chunk.offsetsSeen = offsetsSeen;
+    chunk.offsetTurns = turns;
+
+    lfoShapes (phases, chunk.settings.shapes, chunk.n, chunk.values);
+}
+} // namespace ostra::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+    #include "SimdDispatch.h"
+
 namespace ostra
 {
 static_assert (numBands == 4, "the four bands are the four lanes of one value");
 static_assert (std::size (params::shapeItems) == MotionLfo::randomHold + 1, "a shape for each item of the list");
 
-namespace
-{
-    /** The four bands' shapes, each lane with its own, evaluated at phases p in [0, 1) (bands 1-2
-        in low, 3-4 in high). Which lanes take which shape is worked out once, not per sample. */
-    template <typename Lanes>
-    class ShapeLanes
-    {
-    public:
-        using Float4 = typename Lanes::Float4;
-        using Double2 = typename Lanes::Double2;
-
-        explicit ShapeLanes (const std::array<int, numBands>& shapes) noexcept
-        {
-            for (int shape = MotionLfo::sine; shape <= MotionLfo::randomHold; ++shape)
-            {
-                // Any index outside the list behaves as Sine.
-                auto is = [&] (size_t b)
-                { return shapes[b] == shape || (shape == MotionLfo::sine && (shapes[b] < MotionLfo::sine || shapes[b] > MotionLfo::randomHold)); };
-                masks[(size_t) shape] = Lanes::mask (is (0), is (1), is (2), is (3));
-                used[(size_t) shape] = is (0) || is (1) || is (2) || is (3);
-            }
-        }
-
-        forcedinline Float4 values (Double2 low, Double2 high) const noexcept
-        {
-            auto v = Lanes::splat (0.0f);
-            const auto one = Lanes::splat (1.0), two = Lanes::splat (2.0);
-
-            if (used[MotionLfo::sine])
-            {
-                const auto twoPi = Lanes::splat (6.283185307179586);
-                v = Lanes::select (masks[MotionLfo::sine], Lanes::sinTurn (Lanes::toFloat4 (low * twoPi, high * twoPi)), v);
-            }
-
-            if (used[MotionLfo::triangle])
-            {
-                const auto magnitude = Lanes::abs (Lanes::toFloat4 (low, high) - Lanes::splat (0.5f));
-                v = Lanes::select (masks[MotionLfo::triangle], Lanes::splat (1.0f) - Lanes::splat (4.0f) * magnitude, v);
-            }
-
-            // p < 0.5 is decided in double precision.
-            if (used[MotionLfo::square])
-                v = Lanes::select (masks[MotionLfo::square], Lanes::select (Lanes::lessThan (low, high, 0.5), Lanes::splat (1.0f), Lanes::splat (-1.0f)), v);
-
-            if (used[MotionLfo::sawUp])
-                v = Lanes::select (masks[MotionLfo::sawUp], Lanes::toFloat4 (two * low - one, two * high - one), v);
-
-            if (used[MotionLfo::sawDown])
-                v = Lanes::select (masks[MotionLfo::sawDown], Lanes::toFloat4 (one - two * low, one - two * high), v);
-
-            if (used[MotionLfo::randomHold])
-            {
-                // k = floor (16 p); h = (20077 k + 12345) mod 65536, exact in single precision.
-                const auto sixteen = Lanes::splat (16.0);
-                const auto k = Lanes::truncateToFloat4 (low * sixteen, high * sixteen);
-                const auto x = k * Lanes::splat (20077.0f) + Lanes::splat (12345.0f);
-                const auto wraps = Lanes::truncate (x * Lanes::splat (1.0f / 65536.0f));
-                const auto h = x - wraps * Lanes::splat (65536.0f);
-                v = Lanes::select (masks[MotionLfo::randomHold], h / Lanes::splat (32767.5f) - Lanes::splat (1.0f), v);
-            }
-
-            return v;
-        }
-
-    private:
-        std::array<typename Lanes::Mask4, 6> masks;
-        std::array<bool, 6> used;
-    };
-
-    template <typename Lanes>
-    typename Lanes::Double2 wrapAnywhere (typename Lanes::Double2 p) noexcept
-    {
-        double values[2];
-        Lanes::store (values, p);
-
-        for (auto& value : values)
-            value = value - std::floor (value);
-
-        return Lanes::load (values);
-    }
-} // namespace
+HWY_EXPORT (lfoChunk);
+HWY_EXPORT (lfoShapes);
 
 double MotionLfo::rate (bool synced, float division, float freeRateHz, double tempoBpm) noexcept
 {
@@ -99,10 +207,22 @@ double MotionLfo::rate (bool synced, float division, float freeRateHz, double te
     return tempoBpm / 60.0 / beats[(size_t) index];
 }
 
+MotionLfo::MotionLfo() noexcept
+{
+    useTarget (simd::preferredTarget());
+}
+
 void MotionLfo::prepare (const juce::dsp::ProcessSpec& setup) noexcept
 {
     sampleRate = setup.sampleRate;
     reset();
+    useTarget (simd::preferredTarget());
+}
+
+void MotionLfo::useTarget (simd::Target target) noexcept
+{
+    simdTarget = target;
+    kernel = simd::pick (HWY_DISPATCH_TABLE (lfoChunk), target);
 }
 
 void MotionLfo::reset() noexcept
@@ -110,80 +230,23 @@ void MotionLfo::reset() noexcept
     lastOffsets.fill (-1.0f);
 }
 
-template <typename Lanes>
 void MotionLfo::process (const Settings& settings, int n, BandSamples* values) noexcept
 {
     std::array<double, numBands> increments {};
-    bool simpleWraps = true;
 
     for (size_t b = 0; b < increments.size(); ++b)
-    {
         increments[b] = settings.rates[b] / sampleRate;
-        simpleWraps = simpleWraps && increments[b] >= 0.0 && increments[b] < 1.0;
-    }
 
-    const auto incrementLow = Lanes::load (increments.data());
-    const auto incrementHigh = Lanes::load (increments.data() + 2);
-    const ShapeLanes<Lanes> shapes (settings.shapes);
-    auto phaseLow = Lanes::load (phases.data());
-    auto phaseHigh = Lanes::load (phases.data() + 2);
-
-    // Locals, so that the stores of the values cannot be taken to overwrite them.
-    auto offsetsSeen = lastOffsets;
-    auto turns = offsetTurns;
-    const auto offsetSources = settings.phaseOffsets;
-
-    for (int i = 0; i < n; ++i)
-    {
-        // offset / 360 in double, divided again only when an offset moved: the same value, cheaper.
-        const std::array<float, numBands> degrees { offsetSources[0]->load (std::memory_order_relaxed),
-                                                    offsetSources[1]->load (std::memory_order_relaxed),
-                                                    offsetSources[2]->load (std::memory_order_relaxed),
-                                                    offsetSources[3]->load (std::memory_order_relaxed) };
-
-        if (degrees != offsetsSeen) [[unlikely]]
-        {
-            for (size_t b = 0; b < numBands; ++b)
-                if (degrees[b] != offsetsSeen[b])
-                    turns[b] = (double) degrees[b] / 360.0;
-
-            offsetsSeen = degrees;
-        }
-
-        const auto offsetLow = Lanes::load (turns.data());
-        const auto offsetHigh = Lanes::load (turns.data() + 2);
-
-        // With increments below a cycle per sample and offsets of at most a cycle, every wrap is
-        // a comparison; a host tempo far outside any musical range takes the general wrap.
-        if (simpleWraps)
-        {
-            Lanes::store (values[i].data(), shapes.values (Lanes::wrapOnce (phaseLow + offsetLow), Lanes::wrapOnce (phaseHigh + offsetHigh)));
-            phaseLow = Lanes::wrapOnce (phaseLow + incrementLow);
-            phaseHigh = Lanes::wrapOnce (phaseHigh + incrementHigh);
-        }
-        else
-        {
-            Lanes::store (values[i].data(), shapes.values (wrapAnywhere<Lanes> (phaseLow + offsetLow), wrapAnywhere<Lanes> (phaseHigh + offsetHigh)));
-            phaseLow = wrapAnywhere<Lanes> (phaseLow + incrementLow);
-            phaseHigh = wrapAnywhere<Lanes> (phaseHigh + incrementHigh);
-        }
-    }
-
-    Lanes::store (phases.data(), phaseLow);
-    Lanes::store (phases.data() + 2, phaseHigh);
-    lastOffsets = offsetsSeen;
-    offsetTurns = turns;
+    for (int start = 0; start < n; start += chunkSize)
+        kernel ({ phases, lastOffsets, offsetTurns, increments, settings, std::min (chunkSize, n - start), values + start });
 }
-
-template void MotionLfo::process<lanes::Portable> (const Settings&, int, BandSamples*) noexcept;
-#if OSTRA_LANES_SSE2
-template void MotionLfo::process<lanes::Sse2> (const Settings&, int, BandSamples*) noexcept;
-#endif
 
 float MotionLfo::shapeValue (int shape, double p) noexcept
 {
-    using Lanes = lanes::Portable;
-    const auto phase = Lanes::splat (p);
-    return Lanes::lane (ShapeLanes<Lanes> ({ shape, shape, shape, shape }).values (phase, phase), 0);
+    alignas (64) double phases[16 * numBands] = { p, p, p, p };
+    BandSamples value;
+    simd::pick (HWY_DISPATCH_TABLE (lfoShapes), simd::preferredTarget()) (phases, { shape, shape, shape, shape }, 1, &value);
+    return value[0];
 }
 } // namespace ostra
+#endif

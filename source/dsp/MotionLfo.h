@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../params/ParameterTable.h"
-#include "Lanes.h"
+#include "Simd.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -40,6 +40,8 @@ public:
         else the free rate in Hz. */
     static double rate (bool synced, float division, float freeRateHz, double tempoBpm) noexcept;
 
+    MotionLfo() noexcept;
+
     /** Sets the sample rate the rates are divided by; the phases carry on. */
     void prepare (const juce::dsp::ProcessSpec& setup) noexcept;
 
@@ -48,7 +50,6 @@ public:
 
     /** n samples of the four bands' values: values[i][b] = shape_b (frac (phase_b + offset_b / 360)),
         offset_b read at every sample; after each sample phase_b = frac (phase_b + rate_b / sample rate). */
-    template <typename Lanes = lanes::NativeLanes>
     void process (const Settings& settings, int n, BandSamples* values) noexcept;
 
     /** The value of a shape at phase p in [0, 1), exactly as process computes it:
@@ -59,10 +60,38 @@ public:
     /** The running phase of a band (0..3) in cycles, in [0, 1). */
     double phase (int band) const noexcept { return phases[(size_t) band]; }
 
+    /** Runs with this target's code from now on (prepare picks simd::preferredTarget). */
+    void useTarget (simd::Target target) noexcept;
+
+    /** The target the LFOs run with. */
+    simd::Target target() const noexcept { return simdTarget; }
+
+    /** What one call of the kernel works on: the bank's running state and one chunk's settings. */
+    struct Chunk
+    {
+        std::array<double, numBands>& phases;
+        std::array<float, numBands>& offsetsSeen; ///< degrees as last read
+        std::array<double, numBands>& offsetTurns; ///< those degrees / 360
+        const std::array<double, numBands>& increments; ///< cycles per sample
+        const Settings& settings;
+        int n;
+        BandSamples* values;
+    };
+
+    using Kernel = void (*) (const Chunk& chunk);
+
+    /** values[i][b] = shape_b (phases[i][b]) for n rows of four phases in [0, 1). */
+    using ShapeKernel = void (*) (const double* phases, const std::array<int, numBands>& shapes, int n, BandSamples* values);
+
+    /** The most samples one kernel call takes. */
+    static constexpr int chunkSize = 64;
+
 private:
     double sampleRate = 48000.0;
     std::array<double, numBands> phases {};
     std::array<float, numBands> lastOffsets { -1.0f, -1.0f, -1.0f, -1.0f };
     std::array<double, numBands> offsetTurns {};
+    simd::Target simdTarget = 0;
+    Kernel kernel = nullptr;
 };
 } // namespace ostra

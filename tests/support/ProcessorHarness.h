@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "dsp/Simd.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -15,6 +16,28 @@ namespace ostra::test
 inline juce::dsp::ProcessSpec setupAt (double sampleRate, int maximumBlockSize = 512)
 {
     return { sampleRate, (juce::uint32) maximumBlockSize, 2 };
+}
+
+/** Every stage prepared (or constructed) while this lives runs with the given vector target. */
+struct ForcedSimdTarget
+{
+    explicit ForcedSimdTarget (simd::Target target) { simd::forceTarget (target); }
+    ~ForcedSimdTarget() { simd::forceTarget (std::nullopt); }
+    ForcedSimdTarget (const ForcedSimdTarget&) = delete;
+    ForcedSimdTarget& operator= (const ForcedSimdTarget&) = delete;
+};
+
+/** The vector targets this machine runs, each named once on the test's output. */
+inline std::vector<simd::Target> targetsToTest (const char* what)
+{
+    const auto targets = simd::availableTargets();
+    std::string names;
+
+    for (const auto t : targets)
+        names += std::string (" ") + simd::targetName (t);
+
+    std::printf ("%s with the vector targets:%s\n", what, names.c_str());
+    return targets;
 }
 
 /** A play head that reports a fixed tempo, or no tempo at all. */

@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include "dsp/Simd.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -135,7 +137,14 @@ int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 
         if (name == "--version" || name == "-V")
         {
+            // The second line says which vector code the audio path runs here (OSTRA_SIMD chooses a lesser one).
             out << "ostra " << OSTRA_VERSION_STRING << " (Ostra Tolvane)\n";
+            out << "vector code: " << simd::targetName (simd::preferredTarget()) << " (this machine runs";
+
+            for (const auto target : simd::availableTargets())
+                out << " " << simd::targetName (target);
+
+            out << ")\n";
             return 0;
         }
 
