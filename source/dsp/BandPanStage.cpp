@@ -63,7 +63,13 @@ void panChunk (const BandPanStage::Chunk& chunk)
     // The last rows of a chunk that does not fill a value are read from and written to padding.
     constexpr size_t maxLanes = HWY_MAX_BYTES / sizeof (float);
     alignas (64) float lfoPad[maxLanes] = {}, leftPad[maxLanes] = {}, rightPad[maxLanes] = {};
-    alignas (64) float wetLeft[maxLanes], wetRight[maxLanes], positions[maxLanes];
+    alignas (64) float wetPairs[maxLanes], positions[maxLanes];
+    alignas (64) int32_t pairIndices[maxLanes] = {};
+
+    for (size_t j = 0; j < lanes / 2; ++j)
+        pairIndices[j] = (int32_t) ((j / 2) * numBands + j % 2);
+
+    const auto gatherPairs = hn::SetTableIndices (df, pairIndices);
     int rows = 0;
 
     for (int row = 0; row < chunk.n; row += rows)
@@ -106,11 +112,18 @@ void panChunk (const BandPanStage::Chunk& chunk)
             v = hn::Add (v, hn::Shuffle2301 (v));
             return hn::Add (v, hn::Shuffle1032 (v));
         };
-        hn::StoreU (rowSum (hn::IfThenElseZero (isActive, outLeft)), df, wetLeft);
-        hn::StoreU (rowSum (hn::IfThenElseZero (isActive, outRight)), df, wetRight);
+        // (left, right) of each row at the start of its block, then the rows' pairs side by side.
+        const auto pairs = hn::TableLookupLanes (hn::InterleaveLower (df, rowSum (hn::IfThenElseZero (isActive, outLeft)), rowSum (hn::IfThenElseZero (isActive, outRight))), gatherPairs);
 
-        for (int j = 0; j < rows; ++j)
-            chunk.wet[row + j] = { wetLeft[j * numBands], wetRight[j * numBands] };
+        if (rows == rowsPerValue)
+        {
+            hn::StoreU (hn::LowerHalf (dh, pairs), dh, chunk.wet[row].data());
+        }
+        else
+        {
+            hn::StoreU (pairs, df, wetPairs);
+            std::copy (wetPairs, wetPairs + rows * 2, chunk.wet[row].data());
+        }
 
         // Energy in double precision, measured before the active test: a bypassed band still shows.
         // Padding rows hold silence and add nothing.

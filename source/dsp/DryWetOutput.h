@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Simd.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -14,6 +16,8 @@ public:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     static constexpr double rampSeconds = 0.02;
+
+    DryWetOutput() noexcept;
 
     /** Sets the ramp length and starts mix and gain at these values, unramped. */
     void prepare (const juce::dsp::ProcessSpec& setup, float mix, float gain) noexcept;
@@ -30,7 +34,20 @@ public:
     const Smoother& mixSmoother() const noexcept { return mix; }
     const Smoother& gainSmoother() const noexcept { return gain; }
 
+    /** Runs with this target's code from now on (prepare picks simd::preferredTarget). */
+    void useTarget (simd::Target target) noexcept;
+
+    /** The target the stage runs with. */
+    simd::Target target() const noexcept { return simdTarget; }
+
+    /** n samples in place with mixes[i] and gains[i] (mixes[0] and gains[0] throughout unless ramping). */
+    using Kernel = void (*) (float* left, float* right, const std::array<float, 2>* wet, int n, const float* mixes, const float* gains, bool ramping);
+
 private:
+    static constexpr int chunkSize = 64;
+
     Smoother mix, gain;
+    simd::Target simdTarget = 0;
+    Kernel kernel = nullptr;
 };
 } // namespace ostra

@@ -21,6 +21,7 @@ void MotionEngine::useTarget (simd::Target target) noexcept
     bandSplitter.useTarget (target);
     lfoBank.useTarget (target);
     placement.useTarget (target);
+    dryWet.useTarget (target);
 }
 
 void MotionEngine::process (float* left, float* right, int n, const Settings& settings, LiveFeed& feed) noexcept

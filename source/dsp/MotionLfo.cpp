@@ -117,8 +117,9 @@ void lfoChunk (const MotionLfo::Chunk& chunk)
     alignas (64) double phases[(MotionLfo::chunkSize + 16) * numBands] = {};
 
     const auto one = hn::Set (d, 1.0);
+    // The comparison and the subtraction both start from p: the phase's chain per sample is short.
     const auto wrapOnce = [&] (V p)
-    { return hn::Sub (p, hn::IfThenElseZero (hn::Ge (p, one), one)); };
+    { return hn::IfThenElse (hn::Ge (p, one), hn::Sub (p, one), p); };
     const auto wrapAnywhere = [&] (V p)
     { return hn::Sub (p, hn::Floor (p)); };
 
