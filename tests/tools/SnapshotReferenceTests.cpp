@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "support/ProcessorHarness.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -11,6 +12,8 @@
 // drawing code does to be quicker, every frame must look exactly as before. To record them again
 // after a deliberate change of look:
 // OSTRA_RECORD_REFERENCE_PICTURES=1 OstraTests --gtest_filter='SnapshotReference.*'
+// The audio behind the spectrum and the band markers runs on the scalar vector target: each target
+// renders within 1e-6 of the others, not bit for bit, and a last bit can move a pixel.
 
 namespace ostra::test
 {
@@ -58,6 +61,7 @@ namespace
 TEST (SnapshotReference, EditorPicturesMatchTheRecordedOnesPixelForPixel)
 {
     const auto record = juce::SystemStats::getEnvironmentVariable ("OSTRA_RECORD_REFERENCE_PICTURES", {}).isNotEmpty();
+    ForcedSimdTarget scalar (simd::availableTargets().back());
     juce::TemporaryFile scratch;
     const auto folder = scratch.getFile();
     ASSERT_TRUE (folder.createDirectory());
