@@ -113,8 +113,12 @@ void splitStagesPipelined (BandSplitter::LaneStages& state,
     // the four stages' output and the input less that output, skewed as the lanes run.
     alignas (32) float stepGains[maxSteps * 8] = {}, outputs[maxSteps * 8], rests[maxSteps * 8];
 
+    // Steady crossovers need the table only where lanes have no sample: the first and last steps.
     for (int t = 0; t < steps; ++t)
     {
+        if (! gliding && t == lag && n > lag)
+            t = n;
+
         for (int k = 0; k < numCrossovers; ++k)
         {
             const auto sample = t - skew * k;
@@ -123,6 +127,9 @@ void splitStagesPipelined (BandSplitter::LaneStages& state,
                 stepGains[t * 8 + 2 * k] = stepGains[t * 8 + 2 * k + 1] = gains[(gliding ? sample * 4 : 0) + k];
         }
     }
+
+    alignas (32) const float steadyGains[8] = { gains[0], gains[0], gains[1], gains[1], gains[2], gains[2], 0.0f, 0.0f };
+    const auto steady = hn::LoadU (d, steadyGains);
 
     V s[4];
 
@@ -151,10 +158,11 @@ void splitStagesPipelined (BandSplitter::LaneStages& state,
         auto& rest = previous[t % skew];
         const auto x = t < n ? hn::InterleaveLower (d, hn::Set (d, left[t]), hn::Set (d, right[t])) : zero;
         const auto in = hn::IfThenElse (channels, x, hn::TableLookupLanes (rest, moveUp));
-        const auto g = hn::LoadU (d, stepGains + t * 8);
+        const auto allLanes = t >= lag && t < n;
+        const auto g = allLanes && ! gliding ? steady : hn::LoadU (d, stepGains + t * 8);
         auto y = in;
 
-        if (t >= lag && t < n)
+        if (allLanes)
         {
             for (auto& stage : s)
             {

@@ -107,14 +107,17 @@ void lfoShapes (const double* phases, const std::array<int, numBands>& shapes, i
     }
 }
 
-/** The phases of one chunk, sample by sample (each depends on the one before), then the shapes. */
+/** The phases of one chunk, sample by sample (each depends on the one before), then the shapes.
+    The four bands' phases fill one value of doubles where the target has four lanes of them. */
 void lfoChunk (const MotionLfo::Chunk& chunk)
 {
-    const hn::FixedTag<double, 2> d;
+    const hn::CappedTag<double, numBands> d;
     using V = hn::Vec<decltype (d)>;
+    constexpr size_t lanes = hn::MaxLanes (d), parts = numBands / lanes;
 
-    // One row of four phases per sample, padded for the widest value the shapes read.
-    alignas (64) double phases[(MotionLfo::chunkSize + 16) * numBands] = {};
+    // One row of four phases per sample, padded (with zeros) for the widest value the shapes read.
+    alignas (64) double phases[(MotionLfo::chunkSize + 16) * numBands];
+    std::fill (phases + chunk.n * numBands, phases + (chunk.n + 16) * numBands, 0.0);
 
     const auto one = hn::Set (d, 1.0);
     // The comparison and the subtraction both start from p: the phase's chain per sample is short.
@@ -128,10 +131,13 @@ void lfoChunk (const MotionLfo::Chunk& chunk)
     for (const auto increment : chunk.increments)
         simpleWraps = simpleWraps && increment >= 0.0 && increment < 1.0;
 
-    const auto incrementLow = hn::LoadU (d, chunk.increments.data());
-    const auto incrementHigh = hn::LoadU (d, chunk.increments.data() + 2);
-    auto phaseLow = hn::LoadU (d, chunk.phases.data());
-    auto phaseHigh = hn::LoadU (d, chunk.phases.data() + 2);
+    V increment[parts], phase[parts];
+
+    for (size_t part = 0; part < parts; ++part)
+    {
+        increment[part] = hn::LoadU (d, chunk.increments.data() + part * lanes);
+        phase[part] = hn::LoadU (d, chunk.phases.data() + part * lanes);
+    }
 
     // Locals, so that the stores of the phases cannot be taken to overwrite them.
     auto offsetsSeen = chunk.offsetsSeen;
@@ -155,30 +161,30 @@ void lfoChunk (const MotionLfo::Chunk& chunk)
             offsetsSeen = degrees;
         }
 
-        const auto offsetLow = hn::LoadU (d, turns.data());
-        const auto offsetHigh = hn::LoadU (d, turns.data() + 2);
         auto* row = phases + (size_t) i * numBands;
 
-        // With increments below a cycle per sample and offsets of at most a cycle, every wrap is
-        // a comparison; a host tempo far outside any musical range takes the general wrap.
-        if (simpleWraps)
+        for (size_t part = 0; part < parts; ++part)
         {
-            hn::StoreU (wrapOnce (hn::Add (phaseLow, offsetLow)), d, row);
-            hn::StoreU (wrapOnce (hn::Add (phaseHigh, offsetHigh)), d, row + 2);
-            phaseLow = wrapOnce (hn::Add (phaseLow, incrementLow));
-            phaseHigh = wrapOnce (hn::Add (phaseHigh, incrementHigh));
-        }
-        else
-        {
-            hn::StoreU (wrapAnywhere (hn::Add (phaseLow, offsetLow)), d, row);
-            hn::StoreU (wrapAnywhere (hn::Add (phaseHigh, offsetHigh)), d, row + 2);
-            phaseLow = wrapAnywhere (hn::Add (phaseLow, incrementLow));
-            phaseHigh = wrapAnywhere (hn::Add (phaseHigh, incrementHigh));
+            const auto offset = hn::LoadU (d, turns.data() + part * lanes);
+
+            // With increments below a cycle per sample and offsets of at most a cycle, every wrap
+            // is a comparison; a host tempo far outside any musical range takes the general wrap.
+            if (simpleWraps)
+            {
+                hn::StoreU (wrapOnce (hn::Add (phase[part], offset)), d, row + part * lanes);
+                phase[part] = wrapOnce (hn::Add (phase[part], increment[part]));
+            }
+            else
+            {
+                hn::StoreU (wrapAnywhere (hn::Add (phase[part], offset)), d, row + part * lanes);
+                phase[part] = wrapAnywhere (hn::Add (phase[part], increment[part]));
+            }
         }
     }
 
-    hn::StoreU (phaseLow, d, chunk.phases.data());
-    hn::StoreU (phaseHigh, d, chunk.phases.data() + 2);
+    for (size_t part = 0; part < parts; ++part)
+        hn::StoreU (phase[part], d, chunk.phases.data() + part * lanes);
+
     chunk.offsetsSeen = offsetsSeen;
     chunk.offsetTurns = turns;
 
