@@ -9,7 +9,7 @@ parity of the command-line tool against the Linux build.
   ALSA's null device behind a file plug-in so that the test can see audio being played, and it
   quits with status 0 when its window is closed, and at once on SIGTERM;
 - `ostra.exe render` and the Linux `ostra render` of the same input and settings differ by no more
-  than -120 dBFS;
+  than -120 dBFS, with the vector target both pick and with each one the machine runs (OSTRA_SIMD);
 - the VST3 DLL, loaded by a minimal Windows host (vst3-probe.exe), renders what the Linux
   `ostra render` renders with the default settings, within the same -120 dBFS.
 """
@@ -19,6 +19,7 @@ import ctypes
 import math
 import os
 import random
+import re
 import shutil
 import signal
 import struct
@@ -224,7 +225,27 @@ def parity_checks(ostra_exe, vst3, probe, linux_ostra, env, work):
                   "--bits", "32", *RENDER_SETTINGS)
     if result.returncode != 0:
         fail("ostra.exe render failed (%d): %s%s" % (result.returncode, result.stdout, result.stderr))
-    compare("ostra.exe render", linux_render("linux.wav", RENDER_SETTINGS), read_float_wav(windows_out))
+    expected = linux_render("linux.wav", RENDER_SETTINGS)
+    compare("ostra.exe render", expected, read_float_wav(windows_out))
+
+    # The vector code: ostra.exe picks what the Linux ostra picks on this machine, and every target
+    # the machine runs, forced with OSTRA_SIMD, renders the same within -120 dBFS.
+    linux_version = subprocess.run([linux_ostra, "--version"], check=True, capture_output=True, text=True).stdout
+    targets = re.search(r"this machine runs ([a-z0-9 ]+)\)", linux_version).group(1).split()
+    version = wine(env, ostra_exe, "--version").stdout
+    if "vector code: %s " % targets[0] not in version:
+        fail("ostra.exe does not pick the best vector target %s: %s" % (targets[0], version.strip()))
+    for target in targets[1:]:
+        forced = dict(env, OSTRA_SIMD=target)
+        version = wine(forced, ostra_exe, "--version").stdout
+        if "vector code: %s " % target not in version:
+            fail("ostra.exe with OSTRA_SIMD=%s runs: %s" % (target, version.strip()))
+        out = os.path.join(work, "windows-%s.wav" % target)
+        result = wine(forced, ostra_exe, "render", "--in", windows_path(source), "--out", windows_path(out),
+                      "--bits", "32", *RENDER_SETTINGS)
+        if result.returncode != 0:
+            fail("ostra.exe render with OSTRA_SIMD=%s failed (%d): %s" % (target, result.returncode, result.stderr))
+        compare("ostra.exe render on %s" % target, expected, read_float_wav(out))
 
     # Every format ostra.exe writes, read back by the Linux ostra; and what Linux writes, read by ostra.exe.
     for ext in FORMATS:
