@@ -25,6 +25,13 @@ target_include_directories (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/source
                                                    "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
 add_dependencies (OstraHostTests OstraTolvane_VST3 OstraTolvane_LV2 ostra factory-presets)
 
+# OstraHostTests --benchmark: the LV2 beside Calf Pulsator in JUCE's host (tests/hosting/HostBenchmark.cpp).
+if (TARGET benchmark::benchmark)
+    target_sources (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/tests/hosting/HostBenchmark.cpp")
+    target_compile_definitions (OstraHostTests PRIVATE OSTRA_HOST_BENCHMARKS=1)
+    target_link_libraries (OstraHostTests PRIVATE benchmark::benchmark)
+endif()
+
 add_test (NAME "Hosts.JuceHosting"
           COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" "$<TARGET_FILE:OstraHostTests>")
 set_tests_properties ("Hosts.JuceHosting" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)

@@ -607,6 +607,8 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (formats), [] (
 INSTANTIATE_TEST_SUITE_P (Formats, AudioHostTest, ::testing::ValuesIn (formats), [] (const auto& info)
                           { return std::string (info.param.name); });
 
+int runHostBenchmarks (int argc, char** argv);
+
 /** Runs the tests inside a JUCE application: X error handling and the message loop are in place. */
 class HostTestApplication final : public juce::JUCEApplicationBase
 {
@@ -633,6 +635,23 @@ public:
             argv.push_back (s.data());
 
         auto argc = (int) argv.size();
+
+#if OSTRA_HOST_BENCHMARKS
+        // --benchmark: the hosting benchmark (HostBenchmark.cpp) instead of the tests.
+        if (args.contains ("--benchmark"))
+        {
+            storage.erase (std::find (storage.begin(), storage.end(), "--benchmark"));
+            argv.clear();
+
+            for (auto& s : storage)
+                argv.push_back (s.data());
+
+            setApplicationReturnValue (runHostBenchmarks ((int) argv.size(), argv.data()));
+            quit();
+            return;
+        }
+#endif
+
         ::testing::InitGoogleTest (&argc, argv.data());
         setApplicationReturnValue (RUN_ALL_TESTS());
         quit();
