@@ -40,7 +40,9 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& folder, 
 /** ns per stereo sample of ours and of Calf Pulsator, block by block in turn; ratio = ours / Calf's. */
 void lv2BesideCalfPulsator (benchmark::State& state)
 {
-    auto ours = loadLv2 (OSTRA_LV2_FOLDER, OSTRA_LV2_URI);
+    // OSTRA_HOST_LV2_FOLDER names another build's bundles, as for the tests.
+    const auto* folder = std::getenv ("OSTRA_HOST_LV2_FOLDER");
+    auto ours = loadLv2 (folder != nullptr && *folder != 0 ? juce::String::fromUTF8 (folder) : juce::String (OSTRA_LV2_FOLDER), OSTRA_LV2_URI);
     auto calf = loadLv2 ("/usr/lib/lv2", "http://calf.sourceforge.net/plugins/Pulsator");
 
     if (ours == nullptr || calf == nullptr)
