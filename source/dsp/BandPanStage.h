@@ -72,6 +72,7 @@ public:
     /** sqrt2 cos ((pos + 1) pi/4) and sqrt2 sin ((pos + 1) pi/4) for pos in [-1, 1], as the stage computes them. */
     static std::pair<float, float> balanceGains (float pos) noexcept;
 
+    /** Picks the vector target (simd::preferredTarget), as prepare does. */
     BandPanStage() noexcept;
 
 private:

@@ -31,6 +31,7 @@ public:
         BandSamples right {};
     };
 
+    /** Picks the vector target (simd::preferredTarget), as prepare does. */
     BandSplitter() noexcept;
 
     /** Sets the sample rate, clears every stage and starts the cutoffs at these values (Hz), unramped. */
@@ -43,7 +44,8 @@ public:
     void setTargets (const Cutoffs& cutoffs) noexcept;
 
     /** Splits n samples. For each: the smoothers advance once, then the left and the right channel
-        run through the filters side by side in two lanes; band b goes to bandsLeft[i][b] and
+        run through the filters side by side in lanes (on eight-lane targets the three crossovers
+        too, software-pipelined); band b goes to bandsLeft[i][b] and
         bandsRight[i][b]. A filter whose stages turn NaN or infinite is cleared at once, so one bad
         input sample does not silence the output for good. */
     void process (const float* left, const float* right, int n, BandSamples* bandsLeft, BandSamples* bandsRight) noexcept;
@@ -79,7 +81,7 @@ public:
         (row 0 for every sample unless gliding); bands go to bandsLeft[i], bandsRight[i]. */
     using SplitKernel = void (*) (LaneStages& stages, const float* left, const float* right, int n, const float* gains, bool gliding, BandSamples* bandsLeft, BandSamples* bandsRight);
 
-    /** gains[i] = 1 - exp (cutoffs[i] (-2 pi) / sr) for i < count rounded up to a multiple of 16. */
+    /** gains[i] = 1 - exp (cutoffs[i] (-2 pi) / sr) for i < count rounded up to the target's width (at most 16). */
     using CoefficientKernel = void (*) (const float* cutoffs, float* gains, int count, float sampleRate);
 
 private:

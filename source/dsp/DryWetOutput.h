@@ -17,6 +17,7 @@ public:
 
     static constexpr double rampSeconds = 0.02;
 
+    /** Picks the vector target (simd::preferredTarget), as prepare does. */
     DryWetOutput() noexcept;
 
     /** Sets the ramp length and starts mix and gain at these values, unramped. */

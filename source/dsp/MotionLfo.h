@@ -40,6 +40,7 @@ public:
         else the free rate in Hz. */
     static double rate (bool synced, float division, float freeRateHz, double tempoBpm) noexcept;
 
+    /** Picks the vector target (simd::preferredTarget), as prepare does. */
     MotionLfo() noexcept;
 
     /** Sets the sample rate the rates are divided by; the phases carry on. */
@@ -79,9 +80,6 @@ public:
     };
 
     using Kernel = void (*) (const Chunk& chunk);
-
-    /** values[i][b] = shape_b (phases[i][b]) for n rows of four phases in [0, 1). */
-    using ShapeKernel = void (*) (const double* phases, const std::array<int, numBands>& shapes, int n, BandSamples* values);
 
     /** The most samples one kernel call takes. */
     static constexpr int chunkSize = 64;
