@@ -30,7 +30,7 @@ HWY_INLINE void sinCosQuarter (D d, V x, V& s, V& c)
 
 /** Rows of four bands, as many rows per value as the target's width holds (one with four lanes,
     four with sixteen); every band setting is repeated in each row's four lanes. */
-void panChunk (const BandPanStage::Chunk& chunk)
+static void panChunk (const BandPanStage::Chunk& chunk)
 {
     const hn::ScalableTag<float> df;
     const hn::Half<decltype (df)> dh;
@@ -148,7 +148,7 @@ void panChunk (const BandPanStage::Chunk& chunk)
         chunk.energies[j % numBands] += energies[j];
 }
 
-void balanceGains (float pos, float& leftGain, float& rightGain)
+static void balanceGains (float pos, float& leftGain, float& rightGain)
 {
     const hn::FixedTag<float, 1> d;
     hn::Vec<decltype (d)> s, c;

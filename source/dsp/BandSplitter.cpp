@@ -15,14 +15,14 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 /** The three crossovers' four stages, both channels side by side: each value holds
     (left, right, left, right), so the lanes 2 and 3 repeat 0 and 1 at no extra cost. */
-void splitStages (BandSplitter::LaneStages& state,
-                  const float* left,
-                  const float* right,
-                  int n,
-                  const float* gains,
-                  bool gliding,
-                  BandSplitter::BandSamples* bandsLeft,
-                  BandSplitter::BandSamples* bandsRight)
+static void splitStages (BandSplitter::LaneStages& state,
+                         const float* left,
+                         const float* right,
+                         int n,
+                         const float* gains,
+                         bool gliding,
+                         BandSplitter::BandSamples* bandsLeft,
+                         BandSplitter::BandSamples* bandsRight)
 {
     const hn::FixedTag<float, 4> d;
     using V = hn::Vec<decltype (d)>;
@@ -94,14 +94,14 @@ void splitStages (BandSplitter::LaneStages& state,
     crossover 3 on sample t - 8), so a step's input waits only on the step four back and the
     processor overlaps four steps instead of one sample's twelve stages in series. A chunk takes
     n + 8 steps; the first and last eight leave the lanes that have no sample untouched. */
-void splitStagesPipelined (BandSplitter::LaneStages& state,
-                           const float* left,
-                           const float* right,
-                           int n,
-                           const float* gains,
-                           bool gliding,
-                           BandSplitter::BandSamples* bandsLeft,
-                           BandSplitter::BandSamples* bandsRight)
+static void splitStagesPipelined (BandSplitter::LaneStages& state,
+                                  const float* left,
+                                  const float* right,
+                                  int n,
+                                  const float* gains,
+                                  bool gliding,
+                                  BandSplitter::BandSamples* bandsLeft,
+                                  BandSplitter::BandSamples* bandsRight)
 {
     const hn::FixedTag<float, 8> d;
     const hn::FixedTag<float, 4> d4;
@@ -229,14 +229,14 @@ void splitStagesPipelined (BandSplitter::LaneStages& state,
 
 /** The pipelined split where the target has eight lanes and the chunk is long enough for the
     eight extra steps to pay; the plain one otherwise. */
-void splitChunk (BandSplitter::LaneStages& state,
-                 const float* left,
-                 const float* right,
-                 int n,
-                 const float* gains,
-                 bool gliding,
-                 BandSplitter::BandSamples* bandsLeft,
-                 BandSplitter::BandSamples* bandsRight)
+static void splitChunk (BandSplitter::LaneStages& state,
+                        const float* left,
+                        const float* right,
+                        int n,
+                        const float* gains,
+                        bool gliding,
+                        BandSplitter::BandSamples* bandsLeft,
+                        BandSplitter::BandSamples* bandsRight)
 {
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
     if (n >= 16)
@@ -245,7 +245,7 @@ void splitChunk (BandSplitter::LaneStages& state,
     splitStages (state, left, right, n, gains, gliding, bandsLeft, bandsRight);
 }
 
-void crossoverGains (const float* cutoffs, float* gains, int count, float sampleRate)
+static void crossoverGains (const float* cutoffs, float* gains, int count, float sampleRate)
 {
     const hn::ScalableTag<float> d;
     const auto minusTwoPi = hn::Set (d, -6.2831855f);

@@ -12,7 +12,7 @@ namespace ostra::HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void mixOutput (float* left, float* right, const std::array<float, 2>* wet, int n, const float* mixes, const float* gains, bool ramping)
+static void mixOutput (float* left, float* right, const std::array<float, 2>* wet, int n, const float* mixes, const float* gains, bool ramping)
 {
     const hn::ScalableTag<float> d;
     const auto lanes = (int) hn::Lanes (d);

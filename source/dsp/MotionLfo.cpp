@@ -17,7 +17,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 /** Each lane's shape evaluated at phases in [0, 1): rows of four bands, as many rows per value as
     the target's width holds (one with four lanes, four with sixteen). */
-void lfoShapes (const double* phases, const std::array<int, numBands>& shapes, int n, MotionLfo::BandSamples* values)
+static void lfoShapes (const double* phases, const std::array<int, numBands>& shapes, int n, MotionLfo::BandSamples* values)
 {
     const hn::ScalableTag<float> df;
     const hn::Half<decltype (df)> dh;
@@ -109,7 +109,7 @@ void lfoShapes (const double* phases, const std::array<int, numBands>& shapes, i
 
 /** The phases of one chunk, sample by sample (each depends on the one before), then the shapes.
     The four bands' phases fill one value of doubles where the target has four lanes of them. */
-void lfoChunk (const MotionLfo::Chunk& chunk)
+static void lfoChunk (const MotionLfo::Chunk& chunk)
 {
     const hn::CappedTag<double, numBands> d;
     using V = hn::Vec<decltype (d)>;
