@@ -2,11 +2,12 @@
 
 #include "hosted/MessageThreadRest.h"
 
-// JUCE's plug-in message thread and a host's hand-over, as the VST3 and LV2 wrappers use them
-// (they refer to JUCE's X11 window system, declared with the X headers).
+// JUCE's plug-in message thread and a host's hand-over, as the VST3 and LV2 wrappers use them;
+// they refer to JUCE's X11 window system, declared with the X headers.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
