@@ -130,26 +130,26 @@ namespace
         return delays;
     }
 
-    /** How often a thread of this process was switched in (woke up) so far. */
-    long switchesOf (pid_t thread)
+    /** How often a thread of this process went to sleep so far (each sleep ends in a wake-up);
+        being preempted on a busy machine does not count. */
+    long sleepsOf (pid_t thread)
     {
         std::ifstream status ("/proc/self/task/" + std::to_string (thread) + "/status");
-        long total = 0;
 
         for (std::string line; std::getline (status, line);)
-            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 || line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stol (line.substr (line.find (':') + 1));
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                return std::stol (line.substr (line.find (':') + 1));
 
-        return total;
+        return 0;
     }
 
     /** The message thread's wake-ups over one second, with nothing posted. */
     long wakeUpsInASecond()
     {
         const auto thread = postAndWait().second;
-        const auto before = switchesOf (thread);
+        const auto before = sleepsOf (thread);
         std::this_thread::sleep_for (std::chrono::seconds (1));
-        return switchesOf (thread) - before;
+        return sleepsOf (thread) - before;
     }
 
     /** Lets the rest take over after JUCE (re)started its thread. */

@@ -538,12 +538,10 @@ std::pair<long, int> pluginMessageThreadWakeUps (int milliseconds)
             if (task.getChildFile ("comm").loadFileAsString().trim() != ostra::MessageThreadRest::threadName)
                 continue;
 
-            long total = 0;
+            // Each time it went to sleep it woke up again; preemption on a busy machine is not counted.
             for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
-                if (line.startsWith ("voluntary_ctxt_switches:") || line.startsWith ("nonvoluntary_ctxt_switches:"))
-                    total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-
-            switches[task.getFileName().toStdString()] = total;
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    switches[task.getFileName().toStdString()] = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
         }
 
         return switches;
