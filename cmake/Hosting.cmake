@@ -1,7 +1,8 @@
 # A host of our own: JUCE's VST3 and LV2 hosting, enabled in this program only, loading the
 # plug-ins as they are built. It compiles its own copy of the JUCE modules it uses.
 juce_add_gui_app (OstraHostTests PRODUCT_NAME "OstraHostTests")
-target_sources (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/tests/hosting/HostTests.cpp")
+# It is also the console host that tools/measure-host-cpu measures plug-ins at rest in (--idle-host).
+target_sources (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/tests/hosting/HostTests.cpp" "${PROJECT_SOURCE_DIR}/tests/hosting/IdleHost.cpp")
 target_compile_definitions (OstraHostTests PRIVATE
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "gui/PluginEditor.h"
+#include "hosted/MessageThreadRest.h"
 #include "params/ToggleParameter.h"
 #include "state/StateBlob.h"
 
@@ -52,6 +53,11 @@ PluginProcessor::PluginProcessor()
     // The standalone app saves its state when it quits; a signal must not skip that.
     if (wrapperType == wrapperType_Standalone)
         quitOnSignals = std::make_unique<QuitOnSignals>();
+
+    // In a host, JUCE's own message thread would poll its queue every millisecond while no host
+    // loop drives it (the window closed): it sleeps until there is work instead.
+    if (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2)
+        messageThreadRest = MessageThreadRest::shared();
 }
 
 PluginProcessor::~PluginProcessor() = default;

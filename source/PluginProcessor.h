@@ -10,6 +10,8 @@
 
 namespace ostra
 {
+class MessageThreadRest;
+
 /** The plug-in's audio processor: 43 parameters in apvts, a stereo in / stereo out audio path,
     live data for the editor, and the state blob that hosts store. */
 class PluginProcessor final : public juce::AudioProcessor
@@ -63,6 +65,7 @@ private:
     MotionEngine engine;
     double currentSampleRate = 48000.0;
     std::unique_ptr<QuitOnSignals> quitOnSignals; ///< in the standalone app only
+    std::shared_ptr<MessageThreadRest> messageThreadRest; ///< in a VST3 or LV2 on Linux only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -11,11 +11,15 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include "IdleHost.h"
+#include "hosted/MessageThreadRest.h"
 #include "params/ParameterTable.h"
 #include "support/ExpectedParameters.h"
 
+#include <map>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -521,6 +525,93 @@ TEST_P (HostTest, OpensItsEditor)
     instance->editorBeingDeleted (editor.get());
 }
 
+/** How often the plug-ins' own message threads (JUCE's, one per loaded binary, named once they
+    rest) woke up over the given time, and how many there are. */
+std::pair<long, int> pluginMessageThreadWakeUps (int milliseconds)
+{
+    const auto sample = []
+    {
+        std::map<std::string, long> switches;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != ostra::MessageThreadRest::threadName)
+                continue;
+
+            // Each time it went to sleep it woke up again; preemption on a busy machine is not counted.
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    switches[task.getFileName().toStdString()] = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        }
+
+        return switches;
+    };
+
+    const auto before = sample();
+    juce::Thread::sleep (milliseconds);
+    const auto after = sample();
+    long wakeUps = 0;
+
+    for (const auto& [thread, count] : after)
+        wakeUps += count - (before.count (thread) != 0 ? before.at (thread) : 0);
+
+    return { wakeUps, (int) after.size() };
+}
+
+// With its window closed no host loop drives the plug-in's messages, so JUCE's own thread runs
+// them. It rests while audio runs, and again once the editor has been open (an LV2 editor hands
+// the messages to the host and back).
+TEST_P (HostTest, ItsMessageThreadRestsWithTheWindowClosed)
+{
+    auto instance = GetParam().load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    std::atomic<bool> playing { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, 512);
+                           juce::MidiBuffer midi;
+                           while (playing)
+                           {
+                               buffer.clear();
+                               instance->processBlock (buffer, midi);
+                               ++blocks;
+                               juce::Thread::sleep (10);
+                           } });
+
+    juce::Thread::sleep (300);
+    const auto [closed, threads] = pluginMessageThreadWakeUps (1000);
+    const auto blocksBeforeEditor = blocks.load();
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        EXPECT_NE (editor, nullptr);
+        juce::Thread::sleep (200);
+
+        if (editor != nullptr)
+            instance->editorBeingDeleted (editor.get());
+    }
+
+    juce::Thread::sleep (300);
+    const auto [closedAgain, threadsAgain] = pluginMessageThreadWakeUps (1000);
+    playing = false;
+    audio.join();
+    instance->releaseResources();
+
+    EXPECT_GE (threads, 1);
+    EXPECT_GE (threadsAgain, 1);
+    // Polling, it wakes about a thousand times a second; resting, only for the messages JUCE's
+    // timers post (the parameter tree's flushes, every 100 to 500 ms).
+    EXPECT_LE (closed, 50);
+    EXPECT_LE (closedAgain, 50);
+    EXPECT_GT (blocks.load(), blocksBeforeEditor + 10) << "audio stopped while the editor was open";
+    std::printf ("%s: the plug-in's message thread woke %ld times in a second with the window closed, %ld after the editor had been open\n",
+                 GetParam().name,
+                 closed,
+                 closedAgain);
+}
+
 // What a host reads back right after restoring a state. JUCE 7.0.5's VST3 host reads the restored
 // value at once; its LV2 host learns of it only from the plug-in's next block (LV2 plug-ins report
 // parameter changes in their output events, which only run() carries), and until then reads the
@@ -626,6 +717,15 @@ public:
     void initialise (const juce::String&) override
     {
         auto args = getCommandLineParameterArray();
+
+        if (args[0] == "--idle-host")
+        {
+            args.remove (0);
+            setApplicationReturnValue (ostra::test::runIdleHost (args));
+            quit();
+            return;
+        }
+
         std::vector<std::string> storage { "OstraHostTests" };
         for (const auto& a : args)
             storage.push_back (a.toStdString());
