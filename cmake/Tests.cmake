@@ -9,7 +9,7 @@ target_compile_definitions (OstraTests PRIVATE OSTRA_TEST_DATA_DIR="${PROJECT_SO
 if (TARGET ostra_cli)
     file (GLOB OSTRA_CLI_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/tools/*.cpp")
     target_sources (OstraTests PRIVATE ${OSTRA_CLI_TEST_SOURCES})
-    target_link_libraries (OstraTests PRIVATE ostra_cli ostra_artwork ostra_presets)
+    target_link_libraries (OstraTests PRIVATE ostra_cli ostra_presets)
     target_compile_definitions (OstraTests PRIVATE OSTRA_MANUAL_PATH="${PROJECT_SOURCE_DIR}/docs/manual.md"
                                                    OSTRA_ICON_PATH="${PROJECT_SOURCE_DIR}/resources/ostra-tolvane.png")
     # The interruption test runs the real program: signals end a process.

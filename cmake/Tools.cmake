@@ -31,12 +31,8 @@ ostra_use_shared_code (ostra)
 target_link_libraries (ostra PRIVATE ostra_cli)
 set_target_properties (ostra PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 
-# The generator of the two editor pictures (see resources/).
-add_library (ostra_artwork STATIC "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkPainter.cpp" "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkPainter.h")
-ostra_use_shared_code (ostra_artwork)
-target_include_directories (ostra_artwork PUBLIC "${PROJECT_SOURCE_DIR}/tools/artwork")
-
+# The generator of the two editor pictures (see resources/); the painter itself is shared code, as
+# the editor draws its background at zoomed sizes with it.
 add_executable (artwork-generator "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkGenerator.cpp")
 ostra_use_shared_code (artwork-generator)
-target_link_libraries (artwork-generator PRIVATE ostra_artwork)
 set_target_properties (artwork-generator PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")

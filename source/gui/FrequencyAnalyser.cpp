@@ -45,10 +45,24 @@ void FrequencyAnalyser::analyseFrame() noexcept
     }
 }
 
-float FrequencyAnalyser::magnitudeAt (float frequency, float sampleRate) const noexcept
+float FrequencyAnalyser::binOf (float frequency, float sampleRate) noexcept
 {
-    const auto bin = juce::jlimit (0.0f, (float) highestReadBin, frequency * (float) size / sampleRate);
+    return juce::jlimit (0.0f, (float) highestReadBin, frequency * (float) size / sampleRate);
+}
+
+float FrequencyAnalyser::magnitudeAtBin (float bin) const noexcept
+{
     const auto i = (size_t) bin;
     return std::lerp (spectrum[i], spectrum[i + 1], bin - (float) i);
+}
+
+float FrequencyAnalyser::peak() const noexcept
+{
+    auto highest = 0.0f;
+
+    for (const auto m : spectrum)
+        highest = std::max (highest, m);
+
+    return highest;
 }
 } // namespace ostra

@@ -1,5 +1,5 @@
-#include "ArtworkPainter.h"
 #include "gui/Artwork.h"
+#include "gui/ArtworkPainter.h"
 
 #include <gtest/gtest.h>
 
