@@ -11,6 +11,8 @@ namespace
         (at most three times the width) and the antialiased edge. */
     constexpr float traceReach = 7.0f;
 
+    constexpr int gridFrequencies[] = { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+
     /** Half the width of a crossover's label, the widest part of what it draws. */
     constexpr float crossoverReach = 45.0f;
 
@@ -176,8 +178,53 @@ juce::RectangleList<int> CrossoverDisplay::advance()
     if (traceYs != drawnYs)
         changed.add (pixelsTouched (drawnTrace.getUnion (traceExtent (geo))));
 
-    changed.consolidate();
-    return changed;
+    return keepingTextWhole (changed, geo);
+}
+
+juce::RectangleList<int> CrossoverDisplay::keepingTextWhole (const juce::RectangleList<int>& areas, const Geometry& geo) const
+{
+    // JUCE draws a glyph that a clip's left or right edge crosses a level differently from the
+    // same glyph drawn whole (a clip's top or bottom edge changes nothing), so an area that
+    // reaches into a text takes all of it across.
+    std::vector<juce::Rectangle<int>> texts;
+    const auto plot = geo.axis.plot();
+
+    for (const auto f : gridFrequencies)
+        texts.push_back (juce::Rectangle<int> ((int) (geo.axis.frequencyToX ((float) f) - 18.0f), (int) (plot.getBottom() - 10.0f), 36, 12));
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        texts.push_back (labelBox (geo, b).withHeight (14));
+
+    for (size_t k = 0; k < (size_t) numCrossovers; ++k)
+        texts.push_back (juce::Rectangle<int> ((int) (geo.edges[k + 1] - 44.0f), (int) (plot.getY() + 26.0f), 88, 16));
+
+    texts.push_back ({ getWidth() - 180, 4, 160, 12 });
+
+    juce::RectangleList<int> whole;
+
+    for (auto area : areas)
+    {
+        for (auto grown = true; grown;)
+        {
+            grown = false;
+
+            for (const auto& text : texts)
+            {
+                const auto box = text.expanded (1, 0);
+
+                if (area.intersects (box) && (area.getX() > box.getX() || area.getRight() < box.getRight()))
+                {
+                    area = juce::Rectangle<int>::leftTopRightBottom (std::min (area.getX(), box.getX()), area.getY(), std::max (area.getRight(), box.getRight()), area.getBottom());
+                    grown = true;
+                }
+            }
+        }
+
+        whole.add (area);
+    }
+
+    whole.consolidate();
+    return whole;
 }
 
 void CrossoverDisplay::resized()
@@ -213,7 +260,7 @@ void CrossoverDisplay::paintPlate (juce::Graphics& g, const Geometry& geo) const
     // Grid.
     g.setFont (juce::Font (9.0f));
 
-    for (const auto f : { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
+    for (const auto f : gridFrequencies)
     {
         const auto x = geo.axis.frequencyToX ((float) f);
         g.setColour (juce::Colour (0xff27302d));

@@ -104,6 +104,9 @@ private:
     /** The trace's y for each pixel column of the plot, from the spectrum as it stands. */
     void traceFor (const Geometry& geo, float sampleRate, std::vector<float>& ys);
 
+    /** The areas grown sideways so that no left or right edge crosses a text. */
+    juce::RectangleList<int> keepingTextWhole (const juce::RectangleList<int>& areas, const Geometry& geo) const;
+
     /** Where the trace's stroke can reach. */
     juce::Rectangle<float> traceExtent (const Geometry& geo) const;
     void paintTrace (juce::Graphics& g, const Geometry& geo);
