@@ -36,3 +36,10 @@ set_target_properties (ostra PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINA
 add_executable (artwork-generator "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkGenerator.cpp")
 ostra_use_shared_code (artwork-generator)
 set_target_properties (artwork-generator PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+
+# The floor that tools/measure-editor-cpu measures beside the editor: a window with the same timers.
+if (NOT WIN32)
+    add_executable (editor-floor "${PROJECT_SOURCE_DIR}/tools/measure/EditorFloor.cpp")
+    ostra_use_shared_code (editor-floor)
+    set_target_properties (editor-floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+endif()

@@ -29,7 +29,10 @@ CrossoverDisplay::CrossoverDisplay (PluginProcessor& p)
     : processor (p)
 {
     for (int k = 0; k < numCrossovers; ++k)
+    {
+        crossoverValues[(size_t) k] = processor.apvts.getRawParameterValue (crossoverParameterID (k + 1));
         shown.crossovers[(size_t) k] = crossoverValue (k);
+    }
 
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
@@ -45,7 +48,7 @@ CrossoverDisplay::~CrossoverDisplay() = default;
 
 float CrossoverDisplay::crossoverValue (int index) const
 {
-    return processor.apvts.getRawParameterValue (crossoverParameterID (index + 1))->load();
+    return crossoverValues[(size_t) index]->load();
 }
 
 int CrossoverDisplay::findNearestCrossover (float x) const
@@ -172,10 +175,8 @@ juce::RectangleList<int> CrossoverDisplay::advance()
 
     // The trace, when any of its points moved: silence keeps it flat on the floor.
     const auto drawnTrace = traceExtent (geo);
-    const auto drawnYs = traceYs;
-    traceFor (geo, (float) processor.liveFeed.sampleRate(), traceYs);
 
-    if (traceYs != drawnYs)
+    if (updateTrace (geo))
         changed.add (pixelsTouched (drawnTrace.getUnion (traceExtent (geo))));
 
     return keepingTextWhole (changed, geo);
@@ -229,7 +230,7 @@ juce::RectangleList<int> CrossoverDisplay::keepingTextWhole (const juce::Rectang
 
 void CrossoverDisplay::resized()
 {
-    traceFor (geometry(), (float) processor.liveFeed.sampleRate(), traceYs);
+    updateTrace (geometry());
 }
 
 void CrossoverDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBeneath)
@@ -313,45 +314,53 @@ void CrossoverDisplay::paintLabel (juce::Graphics& g, const Geometry& geo, size_
     g.drawText ("BAND " + juce::String (b + 1), labelBox (geo, b), juce::Justification::centredTop, true);
 }
 
-void CrossoverDisplay::traceFor (const Geometry& geo, float sampleRate, std::vector<float>& ys)
+bool CrossoverDisplay::updateTrace (const Geometry& geo)
 {
     // One point per pixel column, both ends included.
     const auto plot = geo.axis.plot();
     const auto columns = (size_t) plot.getWidth() + 1;
+    const auto sampleRate = (float) processor.liveFeed.sampleRate();
     const auto floorY = geo.axis.levelToY (DisplayScale::floorDecibels);
+    nextTraceYs.resize (columns);
 
     // Nothing above the floor (as in silence, or with no audio at all): a flat trace.
     if (geo.axis.magnitudeToY (analyser.peak()) == floorY)
     {
-        ys.assign (columns, floorY);
-        return;
+        std::fill (nextTraceYs.begin(), nextTraceYs.end(), floorY);
     }
-
-    if (columnBins.size() != columns || columnBinsRate != sampleRate)
+    else
     {
-        columnBins.resize (columns);
+        if (columnBins.size() != columns || columnBinsRate != sampleRate)
+        {
+            columnBins.resize (columns);
+
+            for (size_t k = 0; k < columns; ++k)
+                columnBins[k] = FrequencyAnalyser::binOf (geo.axis.xToFrequency (plot.getX() + (float) k), sampleRate);
+
+            columnBinsRate = sampleRate;
+        }
 
         for (size_t k = 0; k < columns; ++k)
-            columnBins[k] = FrequencyAnalyser::binOf (geo.axis.xToFrequency (plot.getX() + (float) k), sampleRate);
-
-        columnBinsRate = sampleRate;
+            nextTraceYs[k] = geo.axis.magnitudeToY (analyser.magnitudeAtBin (columnBins[k]));
     }
 
-    ys.resize (columns);
+    if (nextTraceYs == traceYs)
+        return false;
 
-    for (size_t k = 0; k < columns; ++k)
-        ys[k] = geo.axis.magnitudeToY (analyser.magnitudeAtBin (columnBins[k]));
+    std::swap (traceYs, nextTraceYs);
+    const auto [low, high] = std::minmax_element (traceYs.begin(), traceYs.end());
+    traceTop = *low;
+    traceBottom = *high;
+    return true;
 }
 
 juce::Rectangle<float> CrossoverDisplay::traceExtent (const Geometry& geo) const
 {
-    const auto plot = geo.axis.plot();
-
     if (traceYs.empty())
         return {};
 
-    const auto [low, high] = std::minmax_element (traceYs.begin(), traceYs.end());
-    return juce::Rectangle<float>::leftTopRightBottom (plot.getX(), *low, plot.getX() + (float) (traceYs.size() - 1), *high).expanded (traceReach);
+    const auto plot = geo.axis.plot();
+    return juce::Rectangle<float>::leftTopRightBottom (plot.getX(), traceTop, plot.getX() + (float) (traceYs.size() - 1), traceBottom).expanded (traceReach);
 }
 
 void CrossoverDisplay::paintTrace (juce::Graphics& g, const Geometry& geo)
@@ -359,10 +368,10 @@ void CrossoverDisplay::paintTrace (juce::Graphics& g, const Geometry& geo)
     const auto plot = geo.axis.plot();
 
     if (traceYs.size() != (size_t) plot.getWidth() + 1)
-        traceFor (geo, (float) processor.liveFeed.sampleRate(), traceYs);
+        updateTrace (geo);
 
     // A stroke that cannot reach the area being drawn changes none of its pixels.
-    if (! g.getClipBounds().toFloat().intersects (traceExtent (geo)))
+    if (! g.clipRegionIntersects (traceExtent (geo).getSmallestIntegerContainer()))
         return;
 
     juce::Path trace;
@@ -388,26 +397,31 @@ void CrossoverDisplay::paintCrossovers (juce::Graphics& g, const Geometry& geo) 
     const auto plot = geo.axis.plot();
     g.setFont (juce::Font (9.0f));
 
-    const auto clip = g.getClipBounds().toFloat();
+    // What cannot reach the area being drawn changes none of its pixels: left out.
+    auto reaches = [&g] (float left, float top, float right, float bottom)
+    { return g.clipRegionIntersects (juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom).expanded (2.0f).getSmallestIntegerContainer()); };
 
     for (size_t k = 0; k < (size_t) numCrossovers; ++k)
     {
         const auto f = geo.crossovers[k];
         const auto x = geo.axis.frequencyToX (f);
-
-        // One that cannot reach the area being drawn changes none of its pixels.
-        if (! clip.intersects (juce::Rectangle<float>::leftTopRightBottom (x - crossoverReach, plot.getY() - 2.0f, x + crossoverReach, plot.getBottom() + 2.0f)))
-            continue;
-
         g.setColour (accentColour);
-        g.drawLine (x, plot.getY(), x, plot.getBottom(), 2.0f);
 
-        juce::Path handle;
-        handle.addTriangle (x - 5.0f, plot.getY(), x + 5.0f, plot.getY(), x, plot.getY() + 8.0f);
-        g.fillPath (handle);
+        if (reaches (x - 1.0f, plot.getY(), x + 1.0f, plot.getBottom()))
+            g.drawLine (x, plot.getY(), x, plot.getBottom(), 2.0f);
 
-        const auto label = f < 1000.0f ? juce::String ((int) f) + " Hz" : juce::String (f / 1000.0f, 2) + "k Hz";
-        g.drawText (label, (int) (x - 44.0f), (int) (plot.getY() + 26.0f), 88, 16, juce::Justification::centred, true);
+        if (reaches (x - 5.0f, plot.getY(), x + 5.0f, plot.getY() + 8.0f))
+        {
+            juce::Path handle;
+            handle.addTriangle (x - 5.0f, plot.getY(), x + 5.0f, plot.getY(), x, plot.getY() + 8.0f);
+            g.fillPath (handle);
+        }
+
+        if (reaches (x - 44.0f, plot.getY() + 26.0f, x + 44.0f, plot.getY() + 42.0f))
+        {
+            const auto label = f < 1000.0f ? juce::String ((int) f) + " Hz" : juce::String (f / 1000.0f, 2) + "k Hz";
+            g.drawText (label, (int) (x - 44.0f), (int) (plot.getY() + 26.0f), 88, 16, juce::Justification::centred, true);
+        }
     }
 }
 

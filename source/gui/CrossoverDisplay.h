@@ -101,8 +101,9 @@ private:
     juce::Rectangle<int> labelBox (const Geometry& geo, size_t band) const;
     void paintLabel (juce::Graphics& g, const Geometry& geo, size_t band) const;
 
-    /** The trace's y for each pixel column of the plot, from the spectrum as it stands. */
-    void traceFor (const Geometry& geo, float sampleRate, std::vector<float>& ys);
+    /** Takes the trace from the spectrum as it stands: a y for each pixel column of the plot.
+        True when any of them moved. */
+    bool updateTrace (const Geometry& geo);
 
     /** The areas grown sideways so that no left or right edge crosses a text. */
     juce::RectangleList<int> keepingTextWhole (const juce::RectangleList<int>& areas, const Geometry& geo) const;
@@ -115,6 +116,7 @@ private:
     bool markersClearOfLaterLayers (const Geometry& geo, const std::array<juce::Rectangle<float>, numBands>& markers) const;
 
     PluginProcessor& processor;
+    std::array<std::atomic<float>*, numCrossovers> crossoverValues {}; ///< looked up once
     int dragIndex = -1;
     FrequencyAnalyser analyser;
     std::function<void (juce::Graphics&)> backdrop;
@@ -122,10 +124,10 @@ private:
     LayerKey layerKey;
     int layeredFrames = 0;
     Shown shown;
-    std::vector<float> traceYs; ///< the trace as drawn: one y per pixel column of the plot
+    std::vector<float> traceYs, nextTraceYs; ///< the trace as drawn: one y per pixel column of the plot
+    float traceTop = 0.0f, traceBottom = 0.0f; ///< its highest and lowest y
     std::vector<float> columnBins; ///< the spectrum's fractional bin under each column...
     float columnBinsRate = 0.0f; ///< ...at this sample rate
-    float traceSampleRate = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrossoverDisplay)
 };

@@ -28,6 +28,18 @@ void FrequencyAnalyser::decay() noexcept
 
 void FrequencyAnalyser::analyseFrame() noexcept
 {
+    // A silent frame transforms to nothing at all: every bin just releases.
+    const auto silent = std::all_of (&fifo[0][0], &fifo[0][0] + 2 * size, [] (float x)
+                                     { return x == 0.0f; });
+
+    if (silent)
+    {
+        for (auto& m : spectrum)
+            m = std::max (0.0f, releasePerFrame * m);
+
+        return;
+    }
+
     for (int c = 0; c < 2; ++c)
     {
         std::fill (std::begin (work[c]), std::end (work[c]), 0.0f);
