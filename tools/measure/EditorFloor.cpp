@@ -53,6 +53,7 @@ private:
 // JUCE's START_JUCE_APPLICATION defines no main() beside a plug-in's shared code.
 int main (int argc, char* argv[])
 {
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new FloorApplication(); };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
+    { return new FloorApplication(); };
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }
