@@ -32,6 +32,11 @@ foreach (mode window jack)
     set_tests_properties ("Standalone.${mode}" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endforeach()
 
+# A laptop's screen: at 75 % the window fits.
+add_test (NAME "Standalone.zoom"
+          COMMAND xvfb-run -a -s "-screen 0 1366x768x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" zoom "${PROJECT_BINARY_DIR}")
+set_tests_properties ("Standalone.zoom" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
 if (TARGET ostra)
     add_test (NAME "Standalone.signals"
               COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" signals "${PROJECT_BINARY_DIR}" "$<TARGET_FILE:ostra>")
