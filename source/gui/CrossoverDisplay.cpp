@@ -187,6 +187,9 @@ juce::RectangleList<int> CrossoverDisplay::keepingTextWhole (const juce::Rectang
     // JUCE draws a glyph that a clip's left or right edge crosses a level differently from the
     // same glyph drawn whole (a clip's top or bottom edge changes nothing), so an area that
     // reaches into a text takes all of it across.
+    if (areas.isEmpty())
+        return areas;
+
     std::vector<juce::Rectangle<int>> texts;
     const auto plot = geo.axis.plot();
 

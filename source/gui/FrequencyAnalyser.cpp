@@ -29,8 +29,10 @@ void FrequencyAnalyser::decay() noexcept
 void FrequencyAnalyser::analyseFrame() noexcept
 {
     // A silent frame transforms to nothing at all: every bin just releases.
-    const auto silent = std::all_of (&fifo[0][0], &fifo[0][0] + 2 * size, [] (float x)
-                                     { return x == 0.0f; });
+    const auto isSilent = [] (const float (&channel)[size])
+    { return std::all_of (std::begin (channel), std::end (channel), [] (float x)
+                          { return x == 0.0f; }); };
+    const auto silent = isSilent (fifo[0]) && isSilent (fifo[1]);
 
     if (silent)
     {

@@ -104,6 +104,28 @@ TEST_F (ZoomFixture, TheLayoutIsTheSameAtEverySizeAndAHostsSizeStillScalesIt)
     EXPECT_TRUE (editor.crossoverDisplay.getTransform().isIdentity());
 }
 
+TEST_F (ZoomFixture, AHostsScaleMultipliesTheZoom)
+{
+    // A host scaling the editor by 2 (a high-DPI screen) at 100 % draws what 200 % draws: the
+    // plate, text and knobs at the device's pixels, not enlarged.
+    PluginEditor at100 (h.processor, Artwork::embedded(), ZoomMemory::fixed (100));
+    PluginEditor at200 (h.processor, Artwork::embedded(), ZoomMemory::fixed (200));
+    const auto scaledByHost = at100.createComponentSnapshot (at100.getLocalBounds(), true, 2.0f);
+    const auto zoomed = at200.createComponentSnapshot (at200.getLocalBounds(), true, 1.0f);
+    ASSERT_EQ (scaledByHost.getBounds(), zoomed.getBounds());
+
+    int differing = 0;
+    for (int y = 0; y < zoomed.getHeight(); ++y)
+        for (int x = 0; x < zoomed.getWidth(); ++x)
+            differing += scaledByHost.getPixelAt (x, y) != zoomed.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+
+    // And the size a host sees is the product.
+    at200.setScaleFactor (1.5f);
+    EXPECT_EQ (at200.getBoundsInParent(), juce::Rectangle<int> (3840, 2700));
+}
+
 TEST_F (ZoomFixture, TheMenuAndTheKeysStepThroughTheSizes)
 {
     auto editor = openEditor();
