@@ -5,10 +5,10 @@
 
 // What the editor costs per frame, drawn by JUCE's software renderer into an offscreen image the
 // size of the window, as the window's repaints draw it: opening the editor (construction to the
-// first frame), the whole editor again, the 30 Hz
-// display tick (new output frames analysed, then the display's area repainted with what lies
-// beneath it) and the 20 Hz header strip. The image is RGB, as a window's is on Linux. ms_per_frame is
-// the figure to watch.
+// first frame; at 200 % with the plate drawn at that size), the whole editor again, and the 30 Hz
+// display tick (new output frames analysed, then what the tick invalidated repainted) with
+// nothing running, in silence while the host runs (the markers move) and playing noise. The
+// image is RGB, as a window's is on Linux. ms_per_frame is the figure to watch.
 
 namespace
 {
@@ -27,6 +27,11 @@ void repaint (ostra::PluginEditor& editor, juce::Image& image, juce::Rectangle<i
     editor.paintEntireComponent (g, true);
 }
 
+std::unique_ptr<ostra::PluginEditor> makeEditor (ProcessorHarness& h, int zoom = 100)
+{
+    return std::make_unique<ostra::PluginEditor> (h.processor, ostra::Artwork::embedded(), ostra::ZoomMemory::fixed (zoom));
+}
+
 void editorOpen (benchmark::State& state)
 {
     ProcessorHarness h;
@@ -34,10 +39,11 @@ void editorOpen (benchmark::State& state)
     for (auto _ : state)
     {
         // Construction (the pictures decoded) to the first frame drawn.
-        ostra::PluginEditor editor (h.processor);
+        auto opened = makeEditor (h, (int) state.range (0));
+        auto& editor = *opened;
         juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
         repaint (editor, image, editor.getLocalBounds());
-        benchmark::DoNotOptimize (image.getPixelAt (640, 450));
+        benchmark::DoNotOptimize (image.getPixelAt (100, 100));
     }
 
     reportPerFrame (state);
@@ -46,7 +52,8 @@ void editorOpen (benchmark::State& state)
 void editorFullPaint (benchmark::State& state)
 {
     ProcessorHarness h;
-    ostra::PluginEditor editor (h.processor);
+    auto opened = makeEditor (h);
+    auto& editor = *opened;
     juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
 
     for (auto _ : state)
@@ -57,42 +64,40 @@ void editorFullPaint (benchmark::State& state)
 
 void displayTick (benchmark::State& state)
 {
-    const auto playing = state.range (0) != 0;
+    // 0: nothing running; 1: silence running through the processor (the markers move); 2: noise.
+    const auto running = state.range (0);
     ProcessorHarness h;
-    ostra::PluginEditor editor (h.processor);
+    auto opened = makeEditor (h);
+    auto& editor = *opened;
+    auto& display = editor.crossoverDisplay;
     juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
     repaint (editor, image, editor.getLocalBounds());
     auto audio = ostra::test::makeNoise (1600); // a 30 Hz tick's worth at 48 kHz
 
+    if (running == 1)
+        audio.clear();
+
     for (auto _ : state)
     {
-        if (playing)
+        if (running != 0)
             h.process (audio);
 
-        editor.crossoverDisplay.timerCallback();
-        repaint (editor, image, editor.crossoverDisplay.getBounds());
-    }
+        juce::RectangleList<int> invalidated;
+        for (const auto& area : display.advance())
+            invalidated.add (editor.getLocalArea (&display, area));
 
-    reportPerFrame (state);
-}
-
-void headerTick (benchmark::State& state)
-{
-    ProcessorHarness h;
-    ostra::PluginEditor editor (h.processor);
-    juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
-
-    for (auto _ : state)
-    {
-        editor.timerCallback();
-        repaint (editor, image, { 0, 0, editor.getWidth(), 82 });
+        if (! invalidated.isEmpty())
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (invalidated);
+            editor.paintEntireComponent (g, true);
+        }
     }
 
     reportPerFrame (state);
 }
 } // namespace
 
-BENCHMARK (editorOpen)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorOpen)->ArgName ("zoom")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorFullPaint)->Unit (benchmark::kMillisecond);
-BENCHMARK (displayTick)->ArgName ("playing")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (headerTick)->Unit (benchmark::kMillisecond);
+BENCHMARK (displayTick)->ArgName ("running")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -46,6 +46,16 @@ if (OSTRA_ARDOUR_LUA)
     set_tests_properties ("Hosts.Ardour" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
+# A real LV2 host with its GUI, jalv (tests/e2e/jalv.py): the editor's zoom changes live and the
+# host's window follows.
+find_program (OSTRA_JALV jalv.gtk3)
+if (OSTRA_JALV)
+    add_test (NAME "Hosts.JalvZoom"
+              COMMAND xvfb-run -a -s "-screen 0 1920x1200x24" /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tests/e2e/jalv.py"
+                      "$<TARGET_FILE_DIR:OstraTolvane_LV2>/.." "${PROJECT_BINARY_DIR}")
+    set_tests_properties ("Hosts.JalvZoom" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endif()
+
 # The audio editor most Linux users have: Audacity 3.2, driven through its scripting pipe
 # (tests/e2e/audacity.py), applies the LV2 to a file and exports it.
 find_program (OSTRA_AUDACITY audacity)

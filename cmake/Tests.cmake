@@ -9,7 +9,7 @@ target_compile_definitions (OstraTests PRIVATE OSTRA_TEST_DATA_DIR="${PROJECT_SO
 if (TARGET ostra_cli)
     file (GLOB OSTRA_CLI_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/tools/*.cpp")
     target_sources (OstraTests PRIVATE ${OSTRA_CLI_TEST_SOURCES})
-    target_link_libraries (OstraTests PRIVATE ostra_cli ostra_artwork ostra_presets)
+    target_link_libraries (OstraTests PRIVATE ostra_cli ostra_presets)
     target_compile_definitions (OstraTests PRIVATE OSTRA_MANUAL_PATH="${PROJECT_SOURCE_DIR}/docs/manual.md"
                                                    OSTRA_ICON_PATH="${PROJECT_SOURCE_DIR}/resources/ostra-tolvane.png")
     # The interruption test runs the real program: signals end a process.
@@ -31,6 +31,11 @@ foreach (mode window jack)
               COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" ${mode} "${PROJECT_BINARY_DIR}")
     set_tests_properties ("Standalone.${mode}" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endforeach()
+
+# A laptop's screen: at 75 % the window fits.
+add_test (NAME "Standalone.zoom"
+          COMMAND xvfb-run -a -s "-screen 0 1366x768x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" zoom "${PROJECT_BINARY_DIR}")
+set_tests_properties ("Standalone.zoom" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
 if (TARGET ostra)
     add_test (NAME "Standalone.signals"

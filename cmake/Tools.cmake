@@ -31,12 +31,15 @@ ostra_use_shared_code (ostra)
 target_link_libraries (ostra PRIVATE ostra_cli)
 set_target_properties (ostra PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 
-# The generator of the two editor pictures (see resources/).
-add_library (ostra_artwork STATIC "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkPainter.cpp" "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkPainter.h")
-ostra_use_shared_code (ostra_artwork)
-target_include_directories (ostra_artwork PUBLIC "${PROJECT_SOURCE_DIR}/tools/artwork")
-
+# The generator of the two editor pictures (see resources/); the painter itself is shared code, as
+# the editor draws its background at zoomed sizes with it.
 add_executable (artwork-generator "${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkGenerator.cpp")
 ostra_use_shared_code (artwork-generator)
-target_link_libraries (artwork-generator PRIVATE ostra_artwork)
 set_target_properties (artwork-generator PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+
+# The floor that tools/measure-editor-cpu measures beside the editor: a window with the same timers.
+if (NOT WIN32)
+    add_executable (editor-floor "${PROJECT_SOURCE_DIR}/tools/measure/EditorFloor.cpp")
+    ostra_use_shared_code (editor-floor)
+    set_target_properties (editor-floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+endif()

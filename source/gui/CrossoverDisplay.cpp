@@ -5,9 +5,41 @@
 
 namespace ostra
 {
+namespace
+{
+    /** How far the trace's stroke can reach beyond its points: half its width, a mitred joint
+        (at most three times the width) and the antialiased edge. */
+    constexpr float traceReach = 7.0f;
+
+    constexpr int gridFrequencies[] = { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+
+    /** Half the width of a crossover's label, the widest part of what it draws. */
+    constexpr float crossoverReach = 45.0f;
+
+    /** Beyond a band's region: a marker of a very narrow band, and its label's glyphs. */
+    constexpr float bandReach = 6.0f;
+
+    juce::Rectangle<int> pixelsTouched (const juce::Rectangle<float>& r)
+    {
+        return r.getSmallestIntegerContainer();
+    }
+} // namespace
+
 CrossoverDisplay::CrossoverDisplay (PluginProcessor& p)
     : processor (p)
 {
+    for (int k = 0; k < numCrossovers; ++k)
+    {
+        crossoverValues[(size_t) k] = processor.apvts.getRawParameterValue (crossoverParameterID (k + 1));
+        shown.crossovers[(size_t) k] = crossoverValue (k);
+    }
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        shown.levels[b] = processor.liveFeed.bandLevel (b);
+        shown.positions[b] = processor.liveFeed.bandPosition (b);
+    }
+
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     startTimerHz (30);
 }
@@ -16,7 +48,7 @@ CrossoverDisplay::~CrossoverDisplay() = default;
 
 float CrossoverDisplay::crossoverValue (int index) const
 {
-    return processor.apvts.getRawParameterValue (crossoverParameterID (index + 1))->load();
+    return crossoverValues[(size_t) index]->load();
 }
 
 int CrossoverDisplay::findNearestCrossover (float x) const
@@ -75,6 +107,15 @@ void CrossoverDisplay::mouseDrag (const juce::MouseEvent& event)
 
 void CrossoverDisplay::timerCallback()
 {
+    const auto changed = advance();
+
+    if (isShowing())
+        for (const auto& area : changed)
+            repaint (area);
+}
+
+juce::RectangleList<int> CrossoverDisplay::advance()
+{
     const auto drained = processor.liveFeed.drainFrames ([this] (const LiveFeed::Frame& frame)
                                                          { analyser.push (frame.left, frame.right); });
 
@@ -82,7 +123,117 @@ void CrossoverDisplay::timerCallback()
     if (drained == 0)
         analyser.decay();
 
-    repaint();
+    juce::RectangleList<int> changed;
+    const auto before = geometry();
+    auto crossovers = shown.crossovers;
+
+    for (int k = 0; k < numCrossovers; ++k)
+        crossovers[(size_t) k] = crossoverValue (k);
+
+    if (crossovers != shown.crossovers)
+    {
+        // A crossover's line, handle and label, and the tints, labels and markers of the two
+        // bands it divides, before and after.
+        const auto after = geometryFor (crossovers);
+
+        for (size_t k = 0; k < (size_t) numCrossovers; ++k)
+        {
+            if (crossovers[k] == shown.crossovers[k])
+                continue;
+
+            auto left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+
+            for (const auto* geo : { &before, &after })
+            {
+                left = std::min ({ left, geo->edges[k] - bandReach, geo->edges[k + 2] - bandReach, geo->edges[k + 1] - crossoverReach });
+                right = std::max ({ right, geo->edges[k] + bandReach, geo->edges[k + 2] + bandReach, geo->edges[k + 1] + crossoverReach });
+            }
+
+            changed.add (pixelsTouched (juce::Rectangle<float>::leftTopRightBottom (left, 0.0f, right, (float) getHeight())));
+        }
+
+        shown.crossovers = crossovers;
+    }
+
+    // Each marker once it lies a pixel or more from where it is drawn: its old and new places.
+    const auto geo = geometry();
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        const auto level = processor.liveFeed.bandLevel (b), position = processor.liveFeed.bandPosition (b);
+        const auto drawn = markerArea (before, b);
+        const auto next = markerArea (geo, b, level, position);
+
+        if (std::abs (next.getX() - drawn.getX()) >= 1.0f || std::abs (next.getY() - drawn.getY()) >= 1.0f)
+        {
+            changed.add (pixelsTouched (drawn.expanded (1.0f)));
+            changed.add (pixelsTouched (next.expanded (1.0f)));
+            shown.levels[b] = level;
+            shown.positions[b] = position;
+        }
+    }
+
+    // The trace, when any of its points moved: silence keeps it flat on the floor.
+    const auto drawnTrace = traceExtent (geo);
+
+    if (updateTrace (geo))
+        changed.add (pixelsTouched (drawnTrace.getUnion (traceExtent (geo))));
+
+    return keepingTextWhole (changed, geo);
+}
+
+juce::RectangleList<int> CrossoverDisplay::keepingTextWhole (const juce::RectangleList<int>& areas, const Geometry& geo) const
+{
+    // JUCE draws a glyph that a clip's left or right edge crosses a level differently from the
+    // same glyph drawn whole (a clip's top or bottom edge changes nothing), so an area that
+    // reaches into a text takes all of it across.
+    if (areas.isEmpty())
+        return areas;
+
+    std::vector<juce::Rectangle<int>> texts;
+    const auto plot = geo.axis.plot();
+
+    for (const auto f : gridFrequencies)
+        texts.push_back (juce::Rectangle<int> ((int) (geo.axis.frequencyToX ((float) f) - 18.0f), (int) (plot.getBottom() - 10.0f), 36, 12));
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        texts.push_back (labelBox (geo, b).withHeight (14));
+
+    for (size_t k = 0; k < (size_t) numCrossovers; ++k)
+        texts.push_back (juce::Rectangle<int> ((int) (geo.edges[k + 1] - 44.0f), (int) (plot.getY() + 26.0f), 88, 16));
+
+    texts.push_back ({ getWidth() - 180, 4, 160, 12 });
+
+    juce::RectangleList<int> whole;
+
+    for (auto area : areas)
+    {
+        for (auto grown = true; grown;)
+        {
+            grown = false;
+
+            for (const auto& text : texts)
+            {
+                const auto box = text.expanded (1, 0);
+
+                if (area.intersects (box) && (area.getX() > box.getX() || area.getRight() < box.getRight()))
+                {
+                    area = juce::Rectangle<int>::leftTopRightBottom (std::min (area.getX(), box.getX()), area.getY(), std::max (area.getRight(), box.getRight()), area.getBottom());
+                    grown = true;
+                }
+            }
+        }
+
+        whole.add (area);
+    }
+
+    whole.consolidate();
+    return whole;
+}
+
+void CrossoverDisplay::resized()
+{
+    updateTrace (geometry());
 }
 
 void CrossoverDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBeneath)
@@ -92,15 +243,11 @@ void CrossoverDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintB
     layer = {};
 }
 
-CrossoverDisplay::Geometry CrossoverDisplay::geometry() const
+CrossoverDisplay::Geometry CrossoverDisplay::geometryFor (const std::array<float, numCrossovers>& crossovers) const
 {
-    Geometry geo { scale(), {}, {} };
+    Geometry geo { scale(), crossovers, {} };
     const auto plot = geo.axis.plot();
-
-    for (int k = 0; k < numCrossovers; ++k)
-        geo.crossovers[(size_t) k] = crossoverValue (k);
-
-    geo.edges = { plot.getX(), geo.axis.frequencyToX (geo.crossovers[0]), geo.axis.frequencyToX (geo.crossovers[1]), geo.axis.frequencyToX (geo.crossovers[2]), plot.getRight() };
+    geo.edges = { plot.getX(), geo.axis.frequencyToX (crossovers[0]), geo.axis.frequencyToX (crossovers[1]), geo.axis.frequencyToX (crossovers[2]), plot.getRight() };
     return geo;
 }
 
@@ -117,7 +264,7 @@ void CrossoverDisplay::paintPlate (juce::Graphics& g, const Geometry& geo) const
     // Grid.
     g.setFont (juce::Font (9.0f));
 
-    for (const auto f : { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
+    for (const auto f : gridFrequencies)
     {
         const auto x = geo.axis.frequencyToX ((float) f);
         g.setColour (juce::Colour (0xff27302d));
@@ -141,13 +288,12 @@ void CrossoverDisplay::paintTint (juce::Graphics& g, const Geometry& geo, size_t
     g.fillRect (x0, top, w, height);
 }
 
-juce::Rectangle<float> CrossoverDisplay::markerArea (const Geometry& geo, size_t b) const
+juce::Rectangle<float> CrossoverDisplay::markerArea (const Geometry& geo, size_t b, float bandLevel, float pan)
 {
     const auto x0 = geo.edges[b];
     const auto w = geo.edges[b + 1] - x0;
     const auto cx = x0 + w / 2.0f;
-    const auto level = juce::jlimit (0.0f, 1.0f, processor.liveFeed.bandLevel (b) * 2.6f);
-    const auto pan = processor.liveFeed.bandPosition (b);
+    const auto level = juce::jlimit (0.0f, 1.0f, bandLevel * 2.6f);
     const auto markerX = cx + 0.36f * w * pan;
     const auto markerY = geo.axis.regionMiddle() - 0.33f * geo.axis.regionHeight() * level;
     return { markerX - 4.0f, markerY - 4.0f, 8.0f, 8.0f };
@@ -171,23 +317,72 @@ void CrossoverDisplay::paintLabel (juce::Graphics& g, const Geometry& geo, size_
     g.drawText ("BAND " + juce::String (b + 1), labelBox (geo, b), juce::Justification::centredTop, true);
 }
 
-void CrossoverDisplay::paintTrace (juce::Graphics& g, const Geometry& geo) const
+bool CrossoverDisplay::updateTrace (const Geometry& geo)
 {
-    // Live trace: one point per pixel column.
+    // One point per pixel column, both ends included.
     const auto plot = geo.axis.plot();
+    const auto columns = (size_t) plot.getWidth() + 1;
     const auto sampleRate = (float) processor.liveFeed.sampleRate();
-    juce::Path trace;
+    const auto floorY = geo.axis.levelToY (DisplayScale::floorDecibels);
+    nextTraceYs.resize (columns);
 
-    for (int k = 0; k <= (int) plot.getWidth(); ++k)
+    // Nothing above the floor (as in silence, or with no audio at all): a flat trace.
+    if (geo.axis.magnitudeToY (analyser.peak()) == floorY)
     {
-        const auto x = plot.getX() + (float) k;
-        const auto y = geo.axis.magnitudeToY (analyser.magnitudeAt (geo.axis.xToFrequency (x), sampleRate));
-
-        if (k == 0)
-            trace.startNewSubPath (plot.getX(), y);
-        else
-            trace.lineTo (x, y);
+        std::fill (nextTraceYs.begin(), nextTraceYs.end(), floorY);
     }
+    else
+    {
+        if (columnBins.size() != columns || columnBinsRate != sampleRate)
+        {
+            columnBins.resize (columns);
+
+            for (size_t k = 0; k < columns; ++k)
+                columnBins[k] = FrequencyAnalyser::binOf (geo.axis.xToFrequency (plot.getX() + (float) k), sampleRate);
+
+            columnBinsRate = sampleRate;
+        }
+
+        for (size_t k = 0; k < columns; ++k)
+            nextTraceYs[k] = geo.axis.magnitudeToY (analyser.magnitudeAtBin (columnBins[k]));
+    }
+
+    if (nextTraceYs == traceYs)
+        return false;
+
+    std::swap (traceYs, nextTraceYs);
+    const auto [low, high] = std::minmax_element (traceYs.begin(), traceYs.end());
+    traceTop = *low;
+    traceBottom = *high;
+    return true;
+}
+
+juce::Rectangle<float> CrossoverDisplay::traceExtent (const Geometry& geo) const
+{
+    if (traceYs.empty())
+        return {};
+
+    const auto plot = geo.axis.plot();
+    return juce::Rectangle<float>::leftTopRightBottom (plot.getX(), traceTop, plot.getX() + (float) (traceYs.size() - 1), traceBottom).expanded (traceReach);
+}
+
+void CrossoverDisplay::paintTrace (juce::Graphics& g, const Geometry& geo)
+{
+    const auto plot = geo.axis.plot();
+
+    if (traceYs.size() != (size_t) plot.getWidth() + 1)
+        updateTrace (geo);
+
+    // A stroke that cannot reach the area being drawn changes none of its pixels.
+    if (! g.clipRegionIntersects (traceExtent (geo).getSmallestIntegerContainer()))
+        return;
+
+    juce::Path trace;
+    trace.preallocateSpace ((int) traceYs.size() * 3 + 3);
+    trace.startNewSubPath (plot.getX(), traceYs[0]);
+
+    for (size_t k = 1; k < traceYs.size(); ++k)
+        trace.lineTo (plot.getX() + (float) k, traceYs[k]);
 
     g.setColour (lightTextColour.withAlpha (0.8f));
     g.strokePath (trace, juce::PathStrokeType (1.4f));
@@ -205,19 +400,31 @@ void CrossoverDisplay::paintCrossovers (juce::Graphics& g, const Geometry& geo) 
     const auto plot = geo.axis.plot();
     g.setFont (juce::Font (9.0f));
 
+    // What cannot reach the area being drawn changes none of its pixels: left out.
+    auto reaches = [&g] (float left, float top, float right, float bottom)
+    { return g.clipRegionIntersects (juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom).expanded (2.0f).getSmallestIntegerContainer()); };
+
     for (size_t k = 0; k < (size_t) numCrossovers; ++k)
     {
         const auto f = geo.crossovers[k];
         const auto x = geo.axis.frequencyToX (f);
         g.setColour (accentColour);
-        g.drawLine (x, plot.getY(), x, plot.getBottom(), 2.0f);
 
-        juce::Path handle;
-        handle.addTriangle (x - 5.0f, plot.getY(), x + 5.0f, plot.getY(), x, plot.getY() + 8.0f);
-        g.fillPath (handle);
+        if (reaches (x - 1.0f, plot.getY(), x + 1.0f, plot.getBottom()))
+            g.drawLine (x, plot.getY(), x, plot.getBottom(), 2.0f);
 
-        const auto label = f < 1000.0f ? juce::String ((int) f) + " Hz" : juce::String (f / 1000.0f, 2) + "k Hz";
-        g.drawText (label, (int) (x - 44.0f), (int) (plot.getY() + 26.0f), 88, 16, juce::Justification::centred, true);
+        if (reaches (x - 5.0f, plot.getY(), x + 5.0f, plot.getY() + 8.0f))
+        {
+            juce::Path handle;
+            handle.addTriangle (x - 5.0f, plot.getY(), x + 5.0f, plot.getY(), x, plot.getY() + 8.0f);
+            g.fillPath (handle);
+        }
+
+        if (reaches (x - 44.0f, plot.getY() + 26.0f, x + 44.0f, plot.getY() + 42.0f))
+        {
+            const auto label = f < 1000.0f ? juce::String ((int) f) + " Hz" : juce::String (f / 1000.0f, 2) + "k Hz";
+            g.drawText (label, (int) (x - 44.0f), (int) (plot.getY() + 26.0f), 88, 16, juce::Justification::centred, true);
+        }
     }
 }
 
@@ -228,7 +435,7 @@ void CrossoverDisplay::paintWithoutLayer (juce::Graphics& g)
     if (backdrop)
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.setOrigin (-getPosition());
+        g.addTransform (juce::AffineTransform::translation (getPosition().toFloat()).followedBy (getTransform()).inverted());
         backdrop (g);
     }
 
@@ -275,7 +482,6 @@ bool CrossoverDisplay::markersClearOfLaterLayers (const Geometry& geo, const std
 void CrossoverDisplay::paint (juce::Graphics& g)
 {
     const auto geo = geometry();
-    const LayerKey key { getBoundsInParent(), getParentComponent() != nullptr ? getParentComponent()->getLocalBounds() : juce::Rectangle<int>(), geo.crossovers };
 
     std::array<juce::Rectangle<float>, numBands> markers;
     for (size_t b = 0; b < markers.size(); ++b)
@@ -289,9 +495,13 @@ void CrossoverDisplay::paint (juce::Graphics& g)
 
     // What does not move between ticks, drawn once for each size and crossover setting: what
     // lies beneath, the plate and grid, the band tints and labels, the title. It is drawn where
-    // the display lies in its parent, as the parent's own paint would draw it: antialiased edges
-    // come out a little differently at other places.
-    const auto area = getBoundsInParent();
+    // the display lies in its parent, in the device's pixels there, as the parent's own paint
+    // would draw it: antialiased edges come out a little differently at other places.
+    const auto parentScale = g.getInternalContext().getPhysicalPixelScaleFactor() / std::sqrt (std::abs (getTransform().getDeterminant()));
+    const auto toLayer = juce::AffineTransform::translation (getPosition().toFloat()).followedBy (getTransform()).scaled (parentScale);
+    const auto area = getLocalBounds().toFloat().transformedBy (toLayer).getSmallestIntegerContainer();
+    const auto parentArea = getParentComponent() != nullptr ? getParentComponent()->getLocalBounds() : juce::Rectangle<int>();
+    const LayerKey key { area, parentArea, geo.crossovers, toLayer };
 
     if (! layer.isValid() || ! (key == layerKey))
     {
@@ -302,9 +512,13 @@ void CrossoverDisplay::paint (juce::Graphics& g)
         lg.reduceClipRegion (area);
 
         if (backdrop)
+        {
+            juce::Graphics::ScopedSaveState saved (lg);
+            lg.addTransform (juce::AffineTransform::scale (parentScale));
             backdrop (lg);
+        }
 
-        lg.setOrigin (area.getPosition());
+        lg.addTransform (toLayer);
         paintPlate (lg, geo);
 
         for (size_t b = 0; b < (size_t) numBands; ++b)
@@ -317,7 +531,14 @@ void CrossoverDisplay::paint (juce::Graphics& g)
         layerKey = key;
     }
 
-    g.drawImage (layer, 0, 0, area.getWidth(), area.getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    {
+        // One layer pixel to each device pixel: a plain copy.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (getLocalBounds());
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (layer, toLayer.inverted());
+    }
+
     ++layeredFrames;
 
     for (size_t b = 0; b < markers.size(); ++b)

@@ -15,7 +15,8 @@ class PluginProcessor;
 
 /** The live spectrum of the output on a 40 Hz..20 kHz log axis, the four bands as tinted regions
     with a marker each (sideways: pan position, upwards: level), and the three crossovers as
-    lines that are dragged with the mouse. Refreshes from its own 30 Hz timer. */
+    lines that are dragged with the mouse. Takes fresh data from its own 30 Hz timer and
+    invalidates only what is then drawn differently. */
 class CrossoverDisplay final : public juce::Component
     , public juce::Timer
 {
@@ -26,9 +27,19 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
-    /** Drains the processor's output frames into the spectrum (which sinks when none came), then repaints. */
+    /** advance(), then invalidates what it returned, all in one pass; nothing while the display is
+        hidden or minimised (what it shows then is drawn whole when it is shown again). */
     void timerCallback() override;
+
+    /** Drains the processor's output frames into the spectrum (which sinks when none came) and
+        takes what the display shows next: the crossovers' values, each band's marker once it
+        lies a pixel or more from where it is drawn, and the trace. Returns the areas that are
+        now drawn differently (in the display's pixels): a moved crossover's line, handle, label
+        and its two bands; a moved marker's old and new places; the trace's span when any of its
+        points moved. Painting draws what was taken here, so nothing outside them changes. */
+    juce::RectangleList<int> advance();
 
     /** The geometry at the display's current size. */
     DisplayScale scale() const noexcept { return { getWidth(), getHeight() }; }
@@ -66,30 +77,57 @@ private:
     {
         juce::Rectangle<int> bounds, parentBounds;
         std::array<float, numCrossovers> crossovers {};
+        juce::AffineTransform toLayer;
 
         bool operator== (const LayerKey&) const = default;
     };
 
+    /** The data the display draws, as the timer last took it. */
+    struct Shown
+    {
+        std::array<float, numCrossovers> crossovers {};
+        std::array<float, numBands> levels {}, positions {};
+    };
+
     float crossoverValue (int index) const;
-    Geometry geometry() const;
+    Geometry geometryFor (const std::array<float, numCrossovers>& crossovers) const;
+    Geometry geometry() const { return geometryFor (shown.crossovers); }
     void paintPlate (juce::Graphics& g, const Geometry& geo) const;
     void paintTint (juce::Graphics& g, const Geometry& geo, size_t band) const;
-    juce::Rectangle<float> markerArea (const Geometry& geo, size_t band) const;
+    /** Where band's marker is drawn for a level and a pan position. */
+    static juce::Rectangle<float> markerArea (const Geometry& geo, size_t band, float level, float position);
+    juce::Rectangle<float> markerArea (const Geometry& geo, size_t band) const { return markerArea (geo, band, shown.levels[band], shown.positions[band]); }
     void paintMarker (juce::Graphics& g, const juce::Rectangle<float>& area, size_t band) const;
     juce::Rectangle<int> labelBox (const Geometry& geo, size_t band) const;
     void paintLabel (juce::Graphics& g, const Geometry& geo, size_t band) const;
-    void paintTrace (juce::Graphics& g, const Geometry& geo) const;
+
+    /** Takes the trace from the spectrum as it stands: a y for each pixel column of the plot.
+        True when any of them moved. */
+    bool updateTrace (const Geometry& geo);
+
+    /** The areas grown sideways so that no left or right edge crosses a text. */
+    juce::RectangleList<int> keepingTextWhole (const juce::RectangleList<int>& areas, const Geometry& geo) const;
+
+    /** Where the trace's stroke can reach. */
+    juce::Rectangle<float> traceExtent (const Geometry& geo) const;
+    void paintTrace (juce::Graphics& g, const Geometry& geo);
     void paintTitle (juce::Graphics& g) const;
     void paintCrossovers (juce::Graphics& g, const Geometry& geo) const;
     bool markersClearOfLaterLayers (const Geometry& geo, const std::array<juce::Rectangle<float>, numBands>& markers) const;
 
     PluginProcessor& processor;
+    std::array<std::atomic<float>*, numCrossovers> crossoverValues {}; ///< looked up once
     int dragIndex = -1;
     FrequencyAnalyser analyser;
     std::function<void (juce::Graphics&)> backdrop;
     juce::Image layer;
     LayerKey layerKey;
     int layeredFrames = 0;
+    Shown shown;
+    std::vector<float> traceYs, nextTraceYs; ///< the trace as drawn: one y per pixel column of the plot
+    float traceTop = 0.0f, traceBottom = 0.0f; ///< its highest and lowest y
+    std::vector<float> columnBins; ///< the spectrum's fractional bin under each column...
+    float columnBinsRate = 0.0f; ///< ...at this sample rate
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrossoverDisplay)
 };

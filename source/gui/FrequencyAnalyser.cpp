@@ -28,6 +28,20 @@ void FrequencyAnalyser::decay() noexcept
 
 void FrequencyAnalyser::analyseFrame() noexcept
 {
+    // A silent frame transforms to nothing at all: every bin just releases.
+    const auto isSilent = [] (const float (&channel)[size])
+    { return std::all_of (std::begin (channel), std::end (channel), [] (float x)
+                          { return x == 0.0f; }); };
+    const auto silent = isSilent (fifo[0]) && isSilent (fifo[1]);
+
+    if (silent)
+    {
+        for (auto& m : spectrum)
+            m = std::max (0.0f, releasePerFrame * m);
+
+        return;
+    }
+
     for (int c = 0; c < 2; ++c)
     {
         std::fill (std::begin (work[c]), std::end (work[c]), 0.0f);
@@ -45,10 +59,24 @@ void FrequencyAnalyser::analyseFrame() noexcept
     }
 }
 
-float FrequencyAnalyser::magnitudeAt (float frequency, float sampleRate) const noexcept
+float FrequencyAnalyser::binOf (float frequency, float sampleRate) noexcept
 {
-    const auto bin = juce::jlimit (0.0f, (float) highestReadBin, frequency * (float) size / sampleRate);
+    return juce::jlimit (0.0f, (float) highestReadBin, frequency * (float) size / sampleRate);
+}
+
+float FrequencyAnalyser::magnitudeAtBin (float bin) const noexcept
+{
     const auto i = (size_t) bin;
     return std::lerp (spectrum[i], spectrum[i + 1], bin - (float) i);
+}
+
+float FrequencyAnalyser::peak() const noexcept
+{
+    auto highest = 0.0f;
+
+    for (const auto m : spectrum)
+        highest = std::max (highest, m);
+
+    return highest;
 }
 } // namespace ostra

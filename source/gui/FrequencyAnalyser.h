@@ -41,7 +41,16 @@ public:
     const std::array<float, numBins>& magnitudes() const noexcept { return spectrum; }
 
     /** Linear magnitude at a frequency: bin = f 2048 / sr limited to 0..1023, linear between its neighbours. */
-    float magnitudeAt (float frequency, float sampleRate) const noexcept;
+    float magnitudeAt (float frequency, float sampleRate) const noexcept { return magnitudeAtBin (binOf (frequency, sampleRate)); }
+
+    /** The fractional bin a frequency is read from: f 2048 / sr limited to 0..1023. */
+    static float binOf (float frequency, float sampleRate) noexcept;
+
+    /** Linear magnitude at a fractional bin of binOf, linear between its neighbours. */
+    float magnitudeAtBin (float bin) const noexcept;
+
+    /** The largest magnitude of all bins. */
+    float peak() const noexcept;
 
 private:
     void analyseFrame() noexcept;

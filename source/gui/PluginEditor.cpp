@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "../PluginProcessor.h"
+#include "ArtworkPainter.h"
 #include "Palette.h"
 
 namespace ostra
@@ -27,10 +28,12 @@ namespace
         g.drawEllipse (cx - 6.0f, cy - 6.0f, 12.0f, 12.0f, 1.0f);
         g.drawLine (cx - 4.0f, cy + 1.0f, cx + 4.0f, cy - 1.0f, 1.0f);
     }
+
+    constexpr int designWidth = 1280, designHeight = 900;
 } // namespace
 
-PluginEditor::PluginEditor (PluginProcessor& p, const Artwork& artwork)
-    : juce::AudioProcessorEditor (p), lookAndFeel (artwork.knob), crossoverDisplay (p)
+PluginEditor::PluginEditor (PluginProcessor& p, const Artwork& artwork, std::unique_ptr<ZoomMemory> memory)
+    : juce::AudioProcessorEditor (p), lookAndFeel (artwork.knob), crossoverDisplay (p), zoomMemory (memory != nullptr ? std::move (memory) : ZoomMemory::forUser (p.wrapperType))
 {
     backgroundImage = artwork.background.decode();
 
@@ -70,12 +73,20 @@ PluginEditor::PluginEditor (PluginProcessor& p, const Artwork& artwork)
     syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, params::sync.id, syncButton);
     lowMonoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, params::lowMono.id, lowMonoButton);
 
-    setSize (1280, 900);
+    // A right click on a band strip's plate is one on the panel too.
+    for (auto& panel : bandPanels)
+        panel->addMouseListener (this, false);
+
+    zoomPercent = zoomMemory->recall();
+    setSize (zoomedBounds().getWidth(), zoomedBounds().getHeight());
     startTimerHz (20);
 }
 
 PluginEditor::~PluginEditor()
 {
+    if (keysListenedAt != nullptr)
+        keysListenedAt->removeKeyListener (&zoomKeys);
+
     setLookAndFeel (nullptr);
 }
 
@@ -103,15 +114,42 @@ void PluginEditor::drawEngravedText (juce::Graphics& g, const juce::String& text
     g.drawText (text, x, y, w, h, juce::Justification::left, true);
 }
 
-const juce::Image& PluginEditor::plate()
+juce::Rectangle<int> PluginEditor::zoomedBounds() const noexcept
 {
-    if (plateImage.getWidth() != getWidth() || plateImage.getHeight() != getHeight())
+    return { juce::roundToInt ((float) designWidth * (float) zoomPercent / 100.0f), juce::roundToInt ((float) designHeight * (float) zoomPercent / 100.0f) };
+}
+
+bool PluginEditor::isAtZoomedSize() const noexcept
+{
+    return getLocalBounds() == zoomedBounds();
+}
+
+const juce::Image& PluginEditor::plate (float deviceScale)
+{
+    const auto width = std::max (juce::roundToInt ((float) getWidth() * deviceScale), 1);
+    const auto height = std::max (juce::roundToInt ((float) getHeight() * deviceScale), 1);
+    const auto zoomed = isAtZoomedSize();
+    const auto layoutWidth = zoomed ? designWidth : getWidth(), layoutHeight = zoomed ? designHeight : getHeight();
+
+    if (plateImage.getWidth() != width || plateImage.getHeight() != height || plateLayout != juce::Point<int> (layoutWidth, layoutHeight))
     {
         // Opaque everywhere (it starts with a flat fill): without an alpha channel it is copied
         // rather than blended, and drawing into it gives the same colours.
-        plateImage = juce::Image (juce::Image::RGB, std::max (getWidth(), 1), std::max (getHeight(), 1), true);
+        plateImage = juce::Image (juce::Image::RGB, width, height, true);
+        plateLayout = { layoutWidth, layoutHeight };
+        const auto pixelsPerPoint = juce::Point<float> ((float) width / (float) std::max (layoutWidth, 1), (float) height / (float) std::max (layoutHeight, 1));
+        const auto ownResolution = pixelsPerPoint == juce::Point<float> (1.0f, 1.0f);
+
+        // Zoomed to anything but the picture's own resolution, the background is drawn afresh
+        // at the plate's pixels rather than enlarged.
+        const auto drawnAfresh = zoomed && ! ownResolution && backgroundImage.isValid();
+
+        if (drawnAfresh)
+            plateImage = artwork::drawBackgroundView (width, height);
+
         juce::Graphics g (plateImage);
-        paintPlate (g);
+        g.addTransform (juce::AffineTransform::scale (pixelsPerPoint.x, pixelsPerPoint.y));
+        paintPlate (g, layoutWidth, layoutHeight, ! drawnAfresh);
     }
 
     return plateImage;
@@ -119,23 +157,31 @@ const juce::Image& PluginEditor::plate()
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    g.drawImageAt (plate(), 0, 0);
+    paintBackdrop (g);
 }
 
 void PluginEditor::paintBackdrop (juce::Graphics& g)
 {
-    g.drawImageAt (plate(), 0, 0);
+    const auto& image = plate (g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    // One plate pixel to each device pixel: a plain copy.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) getWidth() / (float) image.getWidth(), (float) getHeight() / (float) image.getHeight()));
 }
 
-void PluginEditor::paintPlate (juce::Graphics& g) const
+void PluginEditor::paintPlate (juce::Graphics& g, int width, int height, bool withBackground) const
 {
-    g.fillAll (juce::Colour (0xff424743));
+    if (withBackground)
+    {
+        g.fillAll (juce::Colour (0xff424743));
 
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 220, 100, 1100, 900, false);
+        if (backgroundImage.isValid())
+            g.drawImage (backgroundImage, 0, 0, width, height, 220, 100, 1100, 900, false);
+    }
 
     g.setColour (juce::Colours::white.withAlpha (0.24f));
-    g.drawRect (getLocalBounds().reduced (2), 2);
+    g.drawRect (juce::Rectangle<int> (width, height).reduced (2), 2);
 
     drawEngravedText (g, "Ostra", 26, 14, 210, 52, 49.0f);
     drawEngravedText (g, "Tolvane", 252, 23, 360, 40, 27.0f);
@@ -155,7 +201,7 @@ void PluginEditor::paintPlate (juce::Graphics& g) const
     g.setColour (juce::Colour (0xff72786f));
     g.drawRoundedRectangle (footer, 4.0f, 1.0f);
 
-    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto w = (float) width, h = (float) height;
     drawScrew (g, 13.0f, 13.0f);
     drawScrew (g, w - 13.0f, 13.0f);
     drawScrew (g, 13.0f, h - 13.0f);
@@ -164,11 +210,17 @@ void PluginEditor::paintPlate (juce::Graphics& g) const
 
 void PluginEditor::resized()
 {
-    const auto sx = (float) getWidth() / 1280.0f;
-    const auto sy = (float) getHeight() / 900.0f;
+    // At the zoomed size every child keeps its design bounds and is scaled as a whole, so text,
+    // knobs and lines are drawn at the zoomed resolution; at a size a host imposes the bounds
+    // are scaled and the drawing keeps its pixel sizes.
+    const auto zoomed = isAtZoomedSize();
+    const auto sx = zoomed ? 1.0f : (float) getWidth() / (float) designWidth;
+    const auto sy = zoomed ? 1.0f : (float) getHeight() / (float) designHeight;
+    const auto transform = zoomed ? juce::AffineTransform::scale ((float) zoomPercent / 100.0f) : juce::AffineTransform();
 
-    auto place = [sx, sy] (juce::Component& c, int x, int y, int w, int h)
+    auto place = [sx, sy, &transform] (juce::Component& c, int x, int y, int w, int h)
     {
+        c.setTransform (transform);
         c.setBounds (juce::roundToInt ((float) x * sx), juce::roundToInt ((float) y * sy), juce::roundToInt ((float) w * sx), juce::roundToInt ((float) h * sy));
     };
 
@@ -184,8 +236,81 @@ void PluginEditor::resized()
     place (lowMonoButton, 1093, 786, 147, 35);
 }
 
-void PluginEditor::timerCallback()
+void PluginEditor::setZoom (int percent)
 {
-    repaint (0, 0, getWidth(), 82);
+    if (! zoom::isChoice (percent))
+        return;
+
+    zoomMemory->remember (percent);
+
+    if (percent == zoomPercent && isAtZoomedSize())
+        return;
+
+    zoomPercent = percent;
+    const auto size = zoomedBounds();
+
+    // Same size, another zoom (a host had imposed it): lay out again all the same.
+    if (getLocalBounds() == size)
+        resized();
+    else
+        setSize (size.getWidth(), size.getHeight());
+
+    repaint();
 }
+
+juce::PopupMenu PluginEditor::zoomMenu()
+{
+    juce::PopupMenu menu;
+    juce::Component::SafePointer<PluginEditor> editor (this);
+
+    for (const auto percent : zoom::choices)
+        menu.addItem (zoom::caption (percent), true, percent == zoomPercent, [editor, percent]
+                      {
+                          if (editor != nullptr)
+                              editor->setZoom (percent); });
+
+    return menu;
+}
+
+void PluginEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        return;
+
+    zoomMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+}
+
+bool PluginEditor::handleZoomKey (const juce::KeyPress& key)
+{
+    if (! key.getModifiers().isCommandDown())
+        return false;
+
+    const auto c = key.getTextCharacter();
+    const auto code = key.getKeyCode();
+    const auto larger = c == '+' || c == '=' || code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd;
+    const auto smaller = c == '-' || code == '-' || code == juce::KeyPress::numberPadSubtract;
+
+    if (! larger && ! smaller)
+        return false;
+
+    setZoom (zoom::stepped (zoomPercent, larger ? 1 : -1));
+    return true;
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    // Zoom keys pressed anywhere in the window reach its top-level component at last.
+    auto* top = getTopLevelComponent();
+
+    if (top == keysListenedAt.getComponent())
+        return;
+
+    if (keysListenedAt != nullptr)
+        keysListenedAt->removeKeyListener (&zoomKeys);
+
+    keysListenedAt = top;
+    top->addKeyListener (&zoomKeys);
+}
+
+void PluginEditor::timerCallback() {}
 } // namespace ostra

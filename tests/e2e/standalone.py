@@ -6,6 +6,9 @@
     standalone.py APP signals OUT_DIR OSTRA
                                        switch LOW MONO off with the mouse, then end the app with
                                        SIGTERM (and again with SIGHUP): the change must be saved
+    standalone.py APP zoom OUT_DIR     on a 1366 x 768 screen, with the editor kept at 75 %: the
+                                       window fits; Ctrl + plus makes it 100 % and the app keeps
+                                       that in its settings
 """
 
 import os
@@ -18,7 +21,7 @@ import tempfile
 import time
 import wave
 
-from Xlib import X, display, protocol
+from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
 APP_NAME = "Ostra Tolvane"
@@ -257,8 +260,56 @@ def signal_check(app_path, ostra, env):
         print("%s: ended with status %d, LOW MONO off in the saved state" % (sig.name, code))
 
 
+def screen_bounds(d, window):
+    """The window's left, top, right and bottom on the screen."""
+    geometry = window.get_geometry()
+    origin = window.translate_coords(d.screen().root, 0, 0)
+    return -origin.x, -origin.y, -origin.x + geometry.width, -origin.y + geometry.height
+
+
+def press_with_control(d, window, keysym):
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    control, key = d.keysym_to_keycode(XK.string_to_keysym("Control_L")), d.keysym_to_keycode(XK.string_to_keysym(keysym))
+    for event, code in ((X.KeyPress, control), (X.KeyPress, key), (X.KeyRelease, key), (X.KeyRelease, control)):
+        xtest.fake_input(d, event, code)
+    d.sync()
+
+
+def zoom_check(app_path, out_dir, env):
+    # A first start but for the zoom: the muted-input notice above the editor makes it taller.
+    settings = os.path.join(env["HOME"], ".config", APP_NAME + ".settings")
+    os.makedirs(os.path.dirname(settings), exist_ok=True)
+    with open(settings, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="editorZoom" val="75"/></PROPERTIES>\n')
+
+    d = connect()
+    screen = d.screen()
+    if (screen.width_in_pixels, screen.height_in_pixels) != (1366, 768):
+        fail("the screen is %dx%d, not 1366x768" % (screen.width_in_pixels, screen.height_in_pixels))
+
+    app = start_app(app_path, env)
+    window = wait_for(lambda: find_window(d, APP_NAME), 30, "the window titled " + APP_NAME)
+    time.sleep(1.5)  # let the editor paint
+    left, top, right, bottom = screen_bounds(d, window)
+    frame = (right - left) - 960  # the window's borders beside the editor
+    if left < 0 or top < 0 or right > 1366 or bottom > 768 or not 0 <= frame <= 20:
+        fail("at 75 %% the window lies at (%d, %d)..(%d, %d): not the editor's 960 wide, inside 1366x768" % (left, top, right, bottom))
+    subprocess.run(["import", "-window", "root", os.path.join(out_dir, "standalone-75.png")], check=False)
+
+    press_with_control(d, window, "equal")  # the plus key, unshifted
+    wait_for(lambda: window.get_geometry().width == 1280 + frame, 10, "the window to grow to 100 % (the editor 1280 wide)")
+    height = window.get_geometry().height
+
+    close_and_wait(d, window, app)
+    with open(settings) as f:
+        if 'name="editorZoom" val="100"' not in f.read():
+            fail("the app did not keep the zoom in its settings")
+    print("75 %%: (%d, %d)..(%d, %d) on 1366x768; Ctrl + plus: 1280x%d, kept in the settings" % (left, top, right, bottom, height))
+
+
 def main():
-    if len(sys.argv) not in (4, 5) or sys.argv[2] not in ("window", "jack", "signals") or (sys.argv[2] == "signals") != (len(sys.argv) == 5):
+    modes = ("window", "jack", "signals", "zoom")
+    if len(sys.argv) not in (4, 5) or sys.argv[2] not in modes or (sys.argv[2] == "signals") != (len(sys.argv) == 5):
         print(__doc__)
         sys.exit(2)
 
@@ -270,6 +321,8 @@ def main():
             window_check(app_path, out_dir, env)
         elif mode == "signals":
             signal_check(app_path, sys.argv[4], env)
+        elif mode == "zoom":
+            zoom_check(app_path, out_dir, env)
         else:
             jack_check(app_path, out_dir, env)
     finally:

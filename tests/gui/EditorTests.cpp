@@ -319,17 +319,27 @@ TEST (EditorFrames, DrawingFromTheLayerGivesThePixelsOfDrawingAfresh)
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     int fromLayer = 0, frames = 0;
 
-    for (const auto& size : { juce::Point<int> (1280, 900), juce::Point<int> (640, 450), juce::Point<int> (1000, 720) })
+    struct Case
+    {
+        int zoom;
+        juce::Point<int> size; // one a host imposes, or none
+    };
+
+    for (const auto& c : { Case { 100, { 1280, 900 } }, Case { 100, { 640, 450 } }, Case { 100, { 1000, 720 } }, Case { 150, {} }, Case { 75, {} } })
     {
         ProcessorHarness h;
-        PluginEditor editor (h.processor);
-        editor.setSize (size.x, size.y);
+        PluginEditor editor (h.processor, Artwork::embedded(), ZoomMemory::fixed (c.zoom));
+
+        if (! c.size.isOrigin())
+            editor.setSize (c.size.x, c.size.y);
+
+        const auto size = juce::Point<int> (editor.getWidth(), editor.getHeight());
         auto& display = editor.crossoverDisplay;
-        const auto area = display.getBounds();
+        const auto area = editor.getLocalArea (&display, display.getLocalBounds());
 
         for (int round = 0; round < 12; ++round)
         {
-            SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y) + ", round " + juce::String (round));
+            SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y) + " at " + juce::String (c.zoom) + " %, round " + juce::String (round));
             h.set ("xover1", 50.0f + 750.0f * unit (rng));
             h.set ("xover2", round % 3 == 0 ? h.get ("xover1") + 5.0f : 250.0f + 4750.0f * unit (rng));
             h.set ("xover3", 1200.0f + 14800.0f * unit (rng));
@@ -345,8 +355,10 @@ TEST (EditorFrames, DrawingFromTheLayerGivesThePixelsOfDrawingAfresh)
 
             for (auto* image : { &layered, &afresh })
             {
+                // As the editor paints its child.
                 juce::Graphics g (*image);
-                g.setOrigin (area.getPosition());
+                g.addTransform (display.getTransform());
+                g.setOrigin (display.getPosition());
                 g.reduceClipRegion (display.getLocalBounds());
 
                 if (image == &layered)
@@ -380,5 +392,115 @@ TEST (EditorFrames, DrawingFromTheLayerGivesThePixelsOfDrawingAfresh)
     const auto before = editor.crossoverDisplay.framesFromLayer();
     render (editor);
     EXPECT_EQ (editor.crossoverDisplay.framesFromLayer(), before + 1);
+}
+} // namespace ostra::test
+
+namespace ostra::test
+{
+namespace
+{
+    /** The editor drawn into image over the given areas only (all of it when empty), as a window's
+        repaint of those areas draws it. */
+    void paintEditor (PluginEditor& editor, juce::Image& image, const juce::RectangleList<int>& areas = {})
+    {
+        juce::Graphics g (image);
+
+        if (! areas.isEmpty())
+            g.reduceClipRegion (areas);
+
+        editor.paintEntireComponent (g, true);
+    }
+
+    int differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+        int count = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += pa.getPixelColour (x, y) != pb.getPixelColour (x, y) ? 1 : 0;
+
+        return count;
+    }
+} // namespace
+
+TEST (EditorFrames, EachTickInvalidatesExactlyWhatIsDrawnDifferently)
+{
+    // A window that repaints only what each tick invalidates must show, after every tick, the
+    // very frame of the editor drawn whole: with nothing running, silence with the markers
+    // moving (a sub-pixel step among them), noise, crossovers dragged and crossed, and the trace
+    // sinking after the audio stops, until it lies flat and nothing is invalidated any more.
+    for (const auto percent : { 100, 75, 150 })
+    {
+        ProcessorHarness h;
+        PluginEditor editor (h.processor, Artwork::embedded(), ZoomMemory::fixed (percent));
+        auto& display = editor.crossoverDisplay;
+        juce::Image screen (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+        paintEditor (editor, screen);
+
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        const auto flatTrace = display.scale().levelToY (DisplayScale::floorDecibels) - 7.0f; // its stroke's reach
+        int stillTicks = 0, ticksWithChanges = 0, tick = 0;
+
+        for (; tick < 150 && stillTicks < 7; ++tick)
+        {
+            SCOPED_TRACE (juce::String (percent) + " %, tick " + juce::String (tick));
+
+            if (tick >= 4 && tick < 10) // silence running: the markers move, one by less than a pixel
+                h.processor.liveFeed.publishPositions ({ 0.1f * (float) tick, 0.001f * (float) tick, -0.3f * unit (rng), 0.0f });
+
+            if (tick >= 10 && tick < 18)
+            {
+                auto audio = makeNoise (1600, 0.3f + 0.5f * unit (rng), (unsigned) tick);
+                h.process (audio);
+            }
+
+            if (tick >= 14 && tick < 18)
+                h.set ("xover2", tick == 16 ? 120.0f : 300.0f + 4000.0f * unit (rng)); // once below crossover 1
+
+            const auto changed = display.advance();
+
+            if (tick < 4)
+            {
+                EXPECT_TRUE (changed.isEmpty()); // nothing running
+            }
+
+            if (tick >= 4 && tick < 10)
+            {
+                // Only the markers, old and new places: small, clear of the flat trace.
+                int pixels = 0;
+
+                for (const auto& area : changed)
+                {
+                    EXPECT_TRUE (area.getHeight() <= 12 && (float) area.getBottom() < flatTrace) << area.toString();
+                    pixels += area.getWidth() * area.getHeight();
+                }
+
+                EXPECT_LE (pixels, 4 * 2 * 11 * 11);
+            }
+
+            // Once the audio has stopped the trace sinks, and then nothing changes.
+            stillTicks = tick >= 18 && changed.isEmpty() ? stillTicks + 1 : 0;
+            ticksWithChanges += changed.isEmpty() ? 0 : 1;
+
+            juce::RectangleList<int> onEditor;
+            for (const auto& area : changed)
+                onEditor.add (editor.getLocalArea (&display, area));
+
+            paintEditor (editor, screen, onEditor);
+
+            // Every tick while things change, then every eighth while the trace sinks.
+            if (tick < 24 || tick % 8 == 0 || stillTicks == 7)
+            {
+                juce::Image whole (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+                paintEditor (editor, whole);
+                ASSERT_EQ (differingPixels (screen, whole), 0);
+            }
+        }
+
+        EXPECT_EQ (stillTicks, 7) << "still invalidating at tick " << tick;
+        EXPECT_GT (ticksWithChanges, 20);
+    }
 }
 } // namespace ostra::test

@@ -612,6 +612,24 @@ TEST_P (HostTest, ItsMessageThreadRestsWithTheWindowClosed)
                  closedAgain);
 }
 
+// The editor opens at the size the user chose in any editor before (kept in the user's
+// configuration folder, this program's own HOME): each format tells the host that size.
+TEST_P (HostTest, OpensItsEditorAtTheUsersZoom)
+{
+    const auto settings = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Ostra Tolvane/editor.settings");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="zoom" val="150"/></PROPERTIES>)"));
+
+    auto instance = GetParam().load();
+    ASSERT_NE (instance, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1920);
+    EXPECT_EQ (editor->getHeight(), 1350);
+    instance->editorBeingDeleted (editor.get());
+    settings.deleteFile();
+}
+
 // What a host reads back right after restoring a state. JUCE 7.0.5's VST3 host reads the restored
 // value at once; its LV2 host learns of it only from the plug-in's next block (LV2 plug-ins report
 // parameter changes in their output events, which only run() carries), and until then reads the
@@ -716,6 +734,11 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // A home of its own: the plug-ins keep the user's zoom in the configuration folder.
+        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ostra-host-tests-home", {}, false);
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
         auto args = getCommandLineParameterArray();
 
         if (args[0] == "--idle-host")
@@ -754,6 +777,7 @@ public:
 
         ::testing::InitGoogleTest (&argc, argv.data());
         setApplicationReturnValue (RUN_ALL_TESTS());
+        home.deleteRecursively();
         quit();
     }
 };

@@ -1,5 +1,5 @@
-#include "ArtworkPainter.h"
 #include "gui/Artwork.h"
+#include "gui/ArtworkPainter.h"
 
 #include <gtest/gtest.h>
 
@@ -61,5 +61,57 @@ TEST (Artwork, GeneratorRedrawsTheCommittedPicturesExactly)
     EXPECT_TRUE (samePixels (throughPng (artwork::drawIcon (Artwork::embedded().knob.decode(), Artwork::embedded().background.decode())), icon));
     EXPECT_EQ (icon.getPixelAt (0, 0).getAlpha(), 0); // rounded corners
     EXPECT_EQ (icon.getPixelAt (256, 256).getAlpha(), 255);
+}
+
+TEST (Artwork, ThePlateIsDrawnAtEverySizeItIsShownAt)
+{
+    // Mean brightness step between neighbouring pixels: the coat's sparkle lives at pixel scale.
+    auto grain = [] (const juce::Image& image)
+    {
+        double sum = 0.0;
+        int count = 0;
+
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x, ++count)
+                sum += std::abs (image.getPixelAt (x, y).getPerceivedBrightness() - image.getPixelAt (x + 1, y).getPerceivedBrightness());
+
+        return sum / count;
+    };
+
+    const auto view = artwork::drawBackgroundView (1280, 900);
+    const auto twice = artwork::drawBackgroundView (2560, 1800);
+    ASSERT_EQ (twice.getBounds(), juce::Rectangle<int> (2560, 1800));
+    EXPECT_FALSE (twice.hasAlphaChannel());
+
+    // As fine-grained at twice the size (an enlarged picture would have half the steps)...
+    EXPECT_GT (grain (twice), 0.8 * grain (view));
+    EXPECT_LT (grain (view.rescaled (2560, 1800, juce::Graphics::highResamplingQuality)), 0.7 * grain (view));
+
+    // ...and the same plate as the compiled-in picture shows at 100 %: averaged over blocks of
+    // 8 x 8 pixels (16 x 16 at twice the size), which the sparkle leaves alone, the light and the
+    // coat's undulation agree (measured: 0.0012 of full brightness on average; the view taken 20
+    // pixels further right differs by 0.0036).
+    juce::Image shown (juce::Image::RGB, 1280, 900, true);
+    juce::Graphics (shown).drawImage (Artwork::embedded().background.decode(), 0, 0, 1280, 900, 220, 100, 1100, 900);
+
+    auto blockMean = [] (const juce::Image& image, int bx, int by, int size)
+    {
+        float sum = 0.0f;
+
+        for (int y = by * size; y < (by + 1) * size; ++y)
+            for (int x = bx * size; x < (bx + 1) * size; ++x)
+                sum += image.getPixelAt (x, y).getPerceivedBrightness();
+
+        return sum / (float) (size * size);
+    };
+
+    double difference = 0.0;
+    int blocks = 0;
+
+    for (int by = 0; by < 900 / 8; by += 3)
+        for (int bx = 0; bx < 1280 / 8; bx += 3, ++blocks)
+            difference += std::abs (blockMean (twice, bx, by, 16) - blockMean (shown, bx, by, 8));
+
+    EXPECT_LT (difference / blocks, 0.0025);
 }
 } // namespace ostra::test

@@ -6,7 +6,7 @@
 //     artwork-generator OUTPUT_FOLDER
 //     artwork-generator --icons ICON.png OUTPUT_FOLDER   (OUTPUT_FOLDER/NxN/apps/ostra-tolvane.png)
 
-#include "ArtworkPainter.h"
+#include "gui/ArtworkPainter.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -14,6 +14,25 @@
 
 namespace
 {
+/** Writes the image as PNG through a temporary file beside the target; false on failure. */
+bool writePng (const juce::Image& image, const juce::File& target)
+{
+    juce::TemporaryFile temp (target);
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
 int writeIcons (const juce::File& iconFile, const juce::File& folder)
 {
     const auto icon = juce::ImageFileFormat::loadFrom (iconFile);
@@ -30,7 +49,7 @@ int writeIcons (const juce::File& iconFile, const juce::File& folder)
         // The full size as drawn; decoding and encoding again would round its soft edges.
         const auto written = target.getParentDirectory().createDirectory()
                              && (size == icon.getWidth() ? iconFile.copyFileTo (target)
-                                                         : ostra::artwork::writePng (icon.rescaled (size, size, juce::Graphics::highResamplingQuality), target));
+                                                         : writePng (icon.rescaled (size, size, juce::Graphics::highResamplingQuality), target));
 
         if (! written)
         {
@@ -71,7 +90,7 @@ int main (int argc, char* argv[])
 
     for (const auto& [name, image] : pictures)
     {
-        if (! ostra::artwork::writePng (image, folder.getChildFile (name)))
+        if (! writePng (image, folder.getChildFile (name)))
         {
             std::cerr << "artwork-generator: cannot write " << folder.getChildFile (name).getFullPathName() << "\n";
             return 1;
@@ -82,7 +101,7 @@ int main (int argc, char* argv[])
     const auto icon = ostra::artwork::drawIcon (juce::ImageFileFormat::loadFrom (folder.getChildFile (pictures[0].first)),
                                                 juce::ImageFileFormat::loadFrom (folder.getChildFile (pictures[1].first)));
 
-    if (! ostra::artwork::writePng (icon, folder.getChildFile ("ostra-tolvane.png")))
+    if (! writePng (icon, folder.getChildFile ("ostra-tolvane.png")))
     {
         std::cerr << "artwork-generator: cannot write the icon in " << folder.getFullPathName() << "\n";
         return 1;

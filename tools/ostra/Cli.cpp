@@ -79,10 +79,11 @@ namespace
                 "  editor   the editor with its controls numbered; the legend goes to standard output\n" } },
             { "snapshot",
               { snapshotCommand,
-                "usage: ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--audio IN]\n"
+                "usage: ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--scale S] [--audio IN]\n"
                 "\n"
                 "Draws the editor into a PNG, after running up to a minute of IN through the processor\n"
-                "so that the spectrum and the band markers show real data.\n" } },
+                "so that the spectrum and the band markers show real data. --scale 0.75, 1.25, 1.5 or 2\n"
+                "draws it at that zoom (1.5: 1920 x 1350).\n" } },
         };
 
         return list;

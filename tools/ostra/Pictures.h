@@ -22,12 +22,14 @@ void refuseToOverwrite (const fs::path& target, const std::string& what, const s
 
 /** The editor drawn offscreen at width x height for a processor with these settings, after up to a
     minute of the reader's audio has run through it as it would live (the display's timer about
-    every 33 ms); overlay, if given, draws on top with the editor still alive. */
+    every 33 ms); overlay, if given, draws on top with the editor still alive. At a zoom other
+    than 100 (percent) the picture is that much larger, drawn at that resolution. */
 juce::Image editorPicture (const ProcessorSettings& settings,
                            AudioReader* reader,
                            int width,
                            int height,
-                           const std::function<void (PluginEditor&, juce::Graphics&)>& overlay = {});
+                           const std::function<void (PluginEditor&, juce::Graphics&)>& overlay = {},
+                           int zoomPercent = 100);
 
 /** Encodes the image as PNG and replaces the target with it once complete. */
 void writePng (const juce::Image& image, const fs::path& target);

@@ -32,13 +32,14 @@ juce::Image editorPicture (const ProcessorSettings& settings,
                            AudioReader* reader,
                            int width,
                            int height,
-                           const std::function<void (PluginEditor&, juce::Graphics&)>& overlay)
+                           const std::function<void (PluginEditor&, juce::Graphics&)>& overlay,
+                           int zoomPercent)
 {
     const auto processor = settings.makeProcessor();
     const auto sampleRate = reader != nullptr ? reader->sampleRate() : 48000.0;
     OfflineRun run (*processor, sampleRate, settings);
-    PluginEditor editor (*processor);
-    editor.setSize (width, height);
+    PluginEditor editor (*processor, Artwork::embedded(), ZoomMemory::fixed (zoomPercent));
+    editor.setSize (width * zoomPercent / 100, height * zoomPercent / 100);
 
     if (reader != nullptr)
     {
@@ -92,7 +93,7 @@ void writePng (const juce::Image& image, const fs::path& target)
 int snapshotCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--audio", K::value } });
+    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--scale", K::value }, { "--audio", K::value } });
     options.expectPositional (1, 1, "an OUT.png to draw into");
     const auto target = pathFromArgument (options.positional()[0]);
     auto settings = ProcessorSettings::read (options);
@@ -110,6 +111,19 @@ int snapshotCommand (const Invocation& call)
         height = std::stoi (m[2]);
     }
 
+    int zoomPercent = 100;
+
+    if (const auto scale = options.value ("--scale"))
+    {
+        // One of the editor's sizes: 0.75, 1, 1.25, 1.5 or 2.
+        const auto percent = juce::String (*scale).containsOnly ("0123456789.") ? juce::String (*scale).getDoubleValue() * 100.0 : -1.0;
+
+        if (! zoom::isChoice ((int) std::lround (percent)) || std::abs (percent - std::round (percent)) > 1.0e-9)
+            throw Error ("--scale needs one of 0.75, 1, 1.25, 1.5 or 2, got \"" + *scale + "\"", 2);
+
+        zoomPercent = (int) std::lround (percent);
+    }
+
     requirePng (target, "the snapshot");
 
     std::unique_ptr<AudioReader> reader;
@@ -120,7 +134,7 @@ int snapshotCommand (const Invocation& call)
 
     refuseToOverwrite (target, "the snapshot", settings.stateFile, audio.has_value() ? std::optional<fs::path> (pathFromArgument (*audio)) : std::nullopt);
     settings.prepare();
-    writePng (editorPicture (settings, reader.get(), width, height), target);
+    writePng (editorPicture (settings, reader.get(), width, height, {}, zoomPercent), target);
     return 0;
 }
 } // namespace ostra::cli

@@ -2,8 +2,11 @@
 
 #include "gui/Palette.h"
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace ostra::artwork
 {
@@ -36,16 +39,41 @@ namespace
         return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
     }
 
+    /** Each octave of the fractal noise is turned by its own angle, 0.61 (o + 1) radians, so no
+        grid lines up across octaves. */
+    struct OctaveTurn
+    {
+        double cosine, sine;
+    };
+
+    const std::array<OctaveTurn, 4>& octaveTurns()
+    {
+        static const auto turns = []
+        {
+            std::array<OctaveTurn, 4> t {};
+
+            for (size_t o = 0; o < t.size(); ++o)
+            {
+                const auto angle = 0.61 * (double) (o + 1);
+                t[o] = { std::cos (angle), std::sin (angle) };
+            }
+
+            return t;
+        }();
+
+        return turns;
+    }
+
     double fractalNoise (double x, double y, double cell, int octaves, uint64_t seed)
     {
         double sum = 0.0, amplitude = 0.5, norm = 0.0;
+        const auto& turns = octaveTurns();
 
         for (int o = 0; o < octaves; ++o)
         {
-            // Each octave is turned by its own angle, so no grid lines up across octaves.
-            const auto angle = 0.61 * (o + 1);
-            const auto rx = x * std::cos (angle) - y * std::sin (angle);
-            const auto ry = x * std::sin (angle) + y * std::cos (angle);
+            const auto turn = turns[(size_t) o];
+            const auto rx = x * turn.cosine - y * turn.sine;
+            const auto ry = x * turn.sine + y * turn.cosine;
             sum += amplitude * valueNoise (rx, ry, cell, seed + (uint64_t) o);
             norm += amplitude;
             amplitude *= 0.5;
@@ -174,33 +202,87 @@ juce::Image drawKnob()
     return image;
 }
 
+namespace
+{
+    // The part of the plate the editor shows starts at (220, 100) and is 1100 x 900.
+    constexpr double viewX = 220.0, viewY = 100.0, viewWidth = 1100.0, viewHeight = 900.0;
+
+    /** The plate's colour at (x, y) in the full picture's pixels; the sparkle is that of the
+        pixel (grainX, grainY) of whatever picture is being drawn. */
+    juce::Colour coat (double x, double y, int64_t grainX, int64_t grainY)
+    {
+        // The light falls from above the shown part's top-left quarter.
+        const auto lightX = viewX + viewWidth * 0.35, lightY = viewY - 250.0;
+        const auto dx = (x - lightX) / viewWidth, dy = (y - lightY) / viewHeight;
+        const auto falloff = 1.0 / (1.0 + 0.55 * (dx * dx + dy * dy));
+
+        // Powder coat: fine sparkle over a soft orange-peel undulation.
+        const auto peel = fractalNoise (x, y, 18.0, 4, 101) - 0.5;
+        const auto grain = hash (grainX, grainY, 103) - 0.5;
+        const auto speck = hash (grainX, grainY, 107) > 0.997 ? 0.05 : 0.0;
+        const auto mottling = fractalNoise (x, y, 240.0, 2, 109) - 0.5;
+
+        const auto v = 0.20 + 0.17 * falloff + 0.025 * peel + 0.035 * grain + speck + 0.03 * mottling;
+        return juce::Colour::fromRGB (toByte (v * 0.97), toByte (v * 1.03), toByte (v * 0.99));
+    }
+
+    /** Runs rows (first, end) over 0..height, in bands spread over the processor's cores. */
+    void forRowsInParallel (int height, const std::function<void (int, int)>& rows)
+    {
+        const auto workers = juce::jlimit (1, 16, juce::SystemStats::getNumCpus());
+        const auto band = (height + workers - 1) / workers;
+
+        if (workers == 1 || height < 64)
+        {
+            rows (0, height);
+            return;
+        }
+
+        juce::ThreadPool pool (workers - 1);
+        std::atomic<int> left { 0 };
+        juce::WaitableEvent done;
+
+        for (int first = band; first < height; first += band)
+        {
+            ++left;
+            pool.addJob ([&rows, &left, &done, first, end = std::min (height, first + band)]
+                         {
+                             rows (first, end);
+
+                             if (--left == 0)
+                                 done.signal(); });
+        }
+
+        rows (0, std::min (height, band));
+        done.wait();
+    }
+} // namespace
+
 juce::Image drawBackground()
 {
     constexpr int width = 1402, height = 1122;
     juce::Image image (juce::Image::RGB, width, height, false);
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-    // The part the editor shows starts at (220, 100) and is 1100 x 900; the light falls from
-    // above its top-left quarter.
-    const auto lightX = 220.0 + 1100.0 * 0.35, lightY = 100.0 - 250.0;
-
     for (int y = 0; y < height; ++y)
-    {
         for (int x = 0; x < width; ++x)
-        {
-            const auto dx = (x - lightX) / 1100.0, dy = (y - lightY) / 900.0;
-            const auto falloff = 1.0 / (1.0 + 0.55 * (dx * dx + dy * dy));
+            pixels.setPixelColour (x, y, coat (x, y, x, y));
 
-            // Powder coat: fine sparkle over a soft orange-peel undulation.
-            const auto peel = fractalNoise (x, y, 18.0, 4, 101) - 0.5;
-            const auto grain = hash (x, y, 103) - 0.5;
-            const auto speck = hash (x, y, 107) > 0.997 ? 0.05 : 0.0;
-            const auto mottling = fractalNoise (x, y, 240.0, 2, 109) - 0.5;
+    return image;
+}
 
-            const auto v = 0.20 + 0.17 * falloff + 0.025 * peel + 0.035 * grain + speck + 0.03 * mottling;
-            pixels.setPixelColour (x, y, juce::Colour::fromRGB (toByte (v * 0.97), toByte (v * 1.03), toByte (v * 0.99)));
-        }
-    }
+juce::Image drawBackgroundView (int width, int height)
+{
+    juce::Image image (juce::Image::RGB, std::max (width, 1), std::max (height, 1), false);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    const auto stepX = viewWidth / (double) image.getWidth(), stepY = viewHeight / (double) image.getHeight();
+
+    // Each target pixel takes the coat at its centre; the sparkle is the target's own.
+    forRowsInParallel (image.getHeight(), [&] (int first, int end)
+                       {
+                           for (int y = first; y < end; ++y)
+                               for (int x = 0; x < image.getWidth(); ++x)
+                                   pixels.setPixelColour (x, y, coat (viewX + ((double) x + 0.5) * stepX - 0.5, viewY + ((double) y + 0.5) * stepY - 0.5, x, y)); });
 
     return image;
 }
@@ -240,23 +322,5 @@ juce::Image drawIcon (const juce::Image& knob, const juce::Image& background)
     }
 
     return large;
-}
-
-bool writePng (const juce::Image& image, const juce::File& target)
-{
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
 }
 } // namespace ostra::artwork
