@@ -47,6 +47,46 @@ namespace
             sf_close (handle);
         }
 
+        /** A constant-bitrate MP3 as encoders write it without a Xing or Info frame: libsndfile's
+            MP3 less its first frame, which holds that header (and no audio). */
+        void writeMp3WithoutXing (const std::string& name, const juce::AudioBuffer<float>& buffer, int sampleRate) const
+        {
+            SF_INFO info {};
+            info.samplerate = sampleRate;
+            info.channels = buffer.getNumChannels();
+            info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+            auto* handle = sf_open (path ("with-xing.mp3").c_str(), SFM_WRITE, &info);
+            ASSERT_NE (handle, nullptr);
+            int constant = SF_BITRATE_MODE_CONSTANT;
+            sf_command (handle, SFC_SET_BITRATE_MODE, &constant, sizeof (constant));
+            std::vector<float> interleaved ((size_t) (buffer.getNumSamples() * buffer.getNumChannels()));
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    interleaved[(size_t) (i * buffer.getNumChannels() + c)] = buffer.getSample (c, i);
+            sf_writef_float (handle, interleaved.data(), buffer.getNumSamples());
+            sf_close (handle);
+
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file ("with-xing.mp3").loadFileAsData (bytes));
+            const auto* b = static_cast<const uint8_t*> (bytes.getData());
+            ASSERT_EQ (b[0], 0xff);
+            ASSERT_EQ (std::string ((const char*) b + 36, 4), "Info"); // MPEG-1 stereo: after 32 bytes of side info
+            // MPEG-1 layer III: 144 bitrate / rate bytes per frame, plus the padding byte.
+            const int bitrates[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+            const int rates[] = { 44100, 48000, 32000 };
+            const auto frameSize = 144 * bitrates[b[2] >> 4] * 1000 / rates[(b[2] >> 2) & 3] + ((b[2] >> 1) & 1);
+            ASSERT_TRUE (file (name).replaceWithData (b + frameSize, bytes.getSize() - (size_t) frameSize));
+            file ("with-xing.mp3").deleteFile();
+        }
+
+        /** The frame count `ostra analyze --json` reports, -1 when it fails. */
+        int64_t analyzedFrames (const std::string& name) const
+        {
+            const auto result = runBytes ({ "analyze", path (name.c_str()), "--json" });
+            const auto json = juce::JSON::parse (juce::String (result.out));
+            return result.status == 0 ? (int64_t) json["frames"].operator juce::int64() : -1;
+        }
+
         /** The format and frame count libsndfile reads from a file; format 0 when it cannot. */
         SF_INFO infoOf (const std::string& name) const
         {
@@ -101,8 +141,10 @@ TEST_F (FileFixture, NothingARunReadsOrWritesIsWrittenOver)
     writeWith ("sub/in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, audio);
     std::filesystem::create_symlink (path ("in.wav"), path ("link.wav"));
     std::filesystem::create_hard_link (path ("in.wav"), path ("hard.wav"));
+    std::filesystem::create_directory_symlink ("sub", path ("linked"));
     ASSERT_EQ (run ({ "state", "save", file ("s.state").getFullPathName() }).status, 0);
-    const auto in = path ("in.wav"), out = path ("out.wav");
+    // Spelled as given: a juce::File would resolve "." and ".." itself.
+    const auto in = path ("in.wav"), out = path ("out.wav"), dir = path ("");
 
     struct Case
     {
@@ -112,13 +154,17 @@ TEST_F (FileFixture, NothingARunReadsOrWritesIsWrittenOver)
 
     const Case cases[] = {
         { { "render", "--in", in, "--out", in }, "the output " + in + " is the input " + in + ": it would be written over" },
-        { { "render", "--in", in, "--out", path ("sub/../in.wav") }, "is the input" },
-        { { "render", "--in", in, "--out", path ("./in.wav") }, "is the input" },
+        { { "render", "--in", in, "--out", dir + "/sub/../in.wav" }, "is the input" },
+        { { "render", "--in", in, "--out", dir + "/./in.wav" }, "is the input" },
         { { "render", "--in", path ("in.flac"), "--out", path ("in.flac") }, "is the input" },
         { { "render", "--in", in, "--out", path ("link.wav") }, "is the input" },
         { { "render", "--in", in, "--out", path ("hard.wav") }, "is the input" },
         { { "render", "--in", in, "--out", out, "--levels", in }, "the levels file " + in + " is the input" },
         { { "render", "--in", in, "--out", out, "--levels", out }, "the levels file " + out + " is also the output" },
+        // Two outputs, neither there yet, named two ways.
+        { { "render", "--in", in, "--out", out, "--levels", dir + "/./out.wav" }, "is also the output" },
+        { { "render", "--in", in, "--out", dir + "/sub/../new.wav", "--levels", dir + "/new.wav" }, "is also the output" },
+        { { "render", "--in", in, "--out", dir + "/sub/new.wav", "--levels", dir + "/linked/new.wav" }, "is also the output" },
         { { "render", "--in", in, "--out", path ("s.state"), "--state", path ("s.state") }, "is the state file" },
         { { "render", "--in", in, "--in", path ("sub/in.wav"), "--out-dir", path ("results") }, "is also the output of another input" },
         { { "render", "--in", in, "--in", path ("in.flac"), "--out-dir", path (""), "--format", "wav" }, "is the input" },
@@ -163,55 +209,108 @@ TEST_F (FileFixture, ReplacingAFileKeepsItsLinkAndPermissions)
 
 TEST_F (FileFixture, ATruncatedFileIsRefusedUnlessAllowed)
 {
-    writeWith ("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (240000)));
-    const auto whole = file ("full.wav").loadFileAsString(); // bytes intact: JUCE strings keep them
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (file ("full.wav").loadFileAsData (bytes));
-    ASSERT_TRUE (file ("cut.wav").replaceWithData (bytes.getData(), 100000));
-    const auto cut = path ("cut.wav");
-    const auto expected = "ostra: " + cut + " is truncated: its header promises 240000 frames, it holds 24989";
-
-    for (const auto* command : { "render", "analyze" })
+    // Uncompressed files are known to be short at once, compressed ones once read; either way
+    // nothing is written without --allow-truncated.
+    struct Case
     {
-        const auto refused = std::string (command) == "render" ? runBytes ({ "render", "--in", cut, "--out", path ("out.wav") }) : runBytes ({ "analyze", cut });
-        EXPECT_EQ (refused.status, 1) << command;
-        EXPECT_EQ (refused.err.rfind (expected, 0), 0u) << refused.err;
+        const char* name;
+        int format;
+        double keep; // of the file's bytes
+        std::string says; // after the path
+    };
+
+    const Case cases[] = {
+        { "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.1, " is truncated: its header promises 240000 frames, it holds 23990" },
+        { "cut.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.6, " is truncated: its header promises 240000 frames, it holds " },
+        { "cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.6, " is truncated: its header promises 240000 frames, it holds " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeWith ("whole", c.format, stereo (makeNoise (240000, 0.3f)));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file ("whole").loadFileAsData (bytes));
+        ASSERT_TRUE (file (c.name).replaceWithData (bytes.getData(), (size_t) ((double) bytes.getSize() * c.keep)));
+        file ("whole").deleteFile();
+        const auto cut = path (c.name);
+
+        for (const auto& args : { std::vector<std::string> { "render", "--in", cut, "--out", path ("out.wav") }, { "analyze", cut } })
+        {
+            const auto refused = runBytes (args);
+            EXPECT_EQ (refused.status, 1) << args[0];
+            EXPECT_EQ (refused.err.rfind ("ostra: " + cut + c.says, 0), 0u) << refused.err;
+            EXPECT_FALSE (file ("out.wav").exists());
+        }
+
+        const auto allowed = runBytes ({ "render", "--in", cut, "--out", path ("out.wav"), "--allow-truncated" });
+        ASSERT_EQ (allowed.status, 0) << allowed.err;
+        EXPECT_NE (allowed.err.find ("ostra: warning: " + cut + " is truncated"), std::string::npos) << allowed.err;
+        const auto held = infoOf ("out.wav").frames;
+        EXPECT_GT (held, 0);
+        EXPECT_LT (held, 240000);
+        EXPECT_NE (allowed.err.find ("it holds " + std::to_string (held) + "; rendered the " + std::to_string (held) + " frames there are"), std::string::npos) << allowed.err;
+        file ("out.wav").deleteFile();
+        file (c.name).deleteFile();
     }
-
-    EXPECT_FALSE (file ("out.wav").exists());
-
-    const auto allowed = runBytes ({ "render", "--in", cut, "--out", path ("out.wav"), "--allow-truncated" });
-    ASSERT_EQ (allowed.status, 0) << allowed.err;
-    EXPECT_NE (allowed.err.find ("ostra: warning: " + cut + " is truncated"), std::string::npos) << allowed.err;
-    EXPECT_EQ (infoOf ("out.wav").frames, 24989);
 }
 
 TEST_F (FileFixture, EveryReadableFormatRendersToEveryWritableOne)
 {
     const auto audio = stereo (sine (24000));
 
-    const std::pair<const char*, int> inputs[] = {
-        { "float64.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE },
-        { "extensible.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24 },
-        { "long.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16 },
-        { "sonic.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT },
-        { "plain.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
-        { "compressed.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT }, // float AIFF is AIFF-C
-        { "apple.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16 },
-        { "lossless.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24 },
-        { "vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS },
-        { "voice.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS },
-        { "layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
+    struct Input
+    {
+        const char* name;
+        int format;
+        int channels;
     };
 
-    for (const auto& [name, format] : inputs)
+    const Input inputs[] = {
+        { "float64.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2 },
+        { "extensible.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2 },
+        { "long.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2 },
+        { "sonic.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 2 },
+        { "plain.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2 },
+        { "compressed.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2 }, // float AIFF is AIFF-C
+        { "apple.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 2 },
+        // The data chunk of a CAF counts a 4-byte edit count before the samples.
+        { "mono16.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 1 },
+        { "monofloat.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 1 },
+        { "lossless.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2 },
+        { "vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2 },
+        { "voice.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 2 },
+        { "layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2 },
+    };
+
+    for (const auto& [name, format, channels] : inputs)
     {
-        writeWith (name, format, audio);
+        juce::AudioBuffer<float> data (channels, audio.getNumSamples());
+        data.copyFrom (0, 0, audio, 0, 0, audio.getNumSamples());
+        if (channels == 2)
+            data.copyFrom (1, 0, audio, 1, 0, audio.getNumSamples());
+        writeWith (name, format, data);
         const auto result = run ({ "render", "--in", file (name).getFullPathName(), "--out", file ("out.wav").getFullPathName() });
         EXPECT_EQ (result.status, 0) << name << ": " << result.err;
         EXPECT_EQ (infoOf ("out.wav").frames, infoOf (name).frames) << name;
     }
 
+    // What other tools write: a 16-bit CAF from sox, and a constant-bitrate MP3 without a Xing
+    // header, whose length libsndfile can only estimate (at 44.1 kHz it estimates too many).
+    ASSERT_TRUE (juce::File (OSTRA_TEST_DATA_DIR "/sox-16bit-stereo.caf").copyFileTo (file ("sox.caf")));
+    writeMp3WithoutXing ("plain.mp3", stereo (sine (44100)), 44100);
+    ASSERT_GT (infoOf ("plain.mp3").frames, 44100);
+
+    for (const auto* name : { "sox.caf", "plain.mp3" })
+    {
+        const auto result = run ({ "render", "--in", file (name).getFullPathName(), "--out", file ("out.wav").getFullPathName() });
+        EXPECT_EQ (result.status, 0) << name << ": " << result.err;
+        EXPECT_GT (infoOf ("out.wav").frames, 0) << name;
+        EXPECT_EQ (analyzedFrames (name), infoOf ("out.wav").frames) << name;
+    }
+
+    // Every format and depth ostra writes, and what it does with options that do not apply. Each
+    // output reads back whole, in analyze and in another render.
     struct Output
     {
         const char* name;
@@ -222,11 +321,19 @@ TEST_F (FileFixture, EveryReadableFormatRendersToEveryWritableOne)
     const Output outputs[] = {
         { "o.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT },
         { "o.wav", { "--bits", "16" }, SF_FORMAT_WAV | SF_FORMAT_PCM_16 },
+        { "o.wav", { "--bits", "24" }, SF_FORMAT_WAV | SF_FORMAT_PCM_24 },
+        { "o.wav", { "--bits", "32" }, SF_FORMAT_WAV | SF_FORMAT_FLOAT },
+        { "o.aif", { "--bits", "16" }, SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
         { "o.aif", { "--bits", "24" }, SF_FORMAT_AIFF | SF_FORMAT_PCM_24 },
         { "o.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
+        { "o.aiff", { "--bits", "32" }, SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
+        { "o.caf", {}, SF_FORMAT_CAF | SF_FORMAT_FLOAT },
+        { "o.caf", { "--bits", "16" }, SF_FORMAT_CAF | SF_FORMAT_PCM_16 },
+        { "o.caf", { "--bits", "24" }, SF_FORMAT_CAF | SF_FORMAT_PCM_24 },
         { "o.caf", { "--bits", "32" }, SF_FORMAT_CAF | SF_FORMAT_FLOAT },
         { "o.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24 },
         { "o.flac", { "--bits", "16" }, SF_FORMAT_FLAC | SF_FORMAT_PCM_16 },
+        { "o.flac", { "--bits", "24" }, SF_FORMAT_FLAC | SF_FORMAT_PCM_24 },
         { "o.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS },
         { "o.opus", {}, SF_FORMAT_OGG | SF_FORMAT_OPUS },
         { "o.flac", { "--bits", "32" }, 0 },
@@ -254,7 +361,12 @@ TEST_F (FileFixture, EveryReadableFormatRendersToEveryWritableOne)
         const auto info = infoOf (o.name);
         EXPECT_EQ (info.format, o.format);
         EXPECT_EQ (info.frames, 24000);
+        EXPECT_EQ (analyzedFrames (o.name), 24000);
+        const auto again = runBytes ({ "render", "--in", path (o.name), "--out", path ("again.wav") });
+        EXPECT_EQ (again.status, 0) << again.err;
+        EXPECT_EQ (infoOf ("again.wav").frames, 24000);
         file (o.name).deleteFile();
+        file ("again.wav").deleteFile();
     }
 }
 

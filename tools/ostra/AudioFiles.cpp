@@ -11,7 +11,8 @@
 
 #include <sndfile.h>
 
-#include <regex>
+#include <cstring>
+#include <fstream>
 #include <utility>
 
 namespace ostra::cli
@@ -51,40 +52,200 @@ namespace
         }
     }
 
-    /** The frame count the header of an uncompressed file declares, read from libsndfile's log of
-        the header (libsndfile itself reports only the frames the file holds): a fact or ds64
-        chunk's frame count, or the size of the data chunk ("data" in WAV and W64, "SSND" in AIFF). */
-    std::optional<int64_t> declaredFrames (SNDFILE* file, int format, int channels)
+    /** A chunk's size and, for a small one, its bytes, through libsndfile's chunk API (WAV, RF64,
+        AIFF and CAF); nothing when the file has no such chunk. */
+    struct Chunk
     {
-        char log[16384] {};
-        sf_command (file, SFC_GET_LOG_INFO, log, sizeof (log));
-        const auto bytesPerFrame = (int64_t) bytesPerSample (format) * channels;
-        const auto container = format & SF_FORMAT_TYPEMASK;
-        std::optional<int64_t> declared;
-        const std::regex frames (R"(^\s*[Ff]rames\s*:\s*(\d+))"), chunk (R"(^\s*(data|SSND)\s*:\s*(\d+))");
-        std::istringstream lines (log);
+        uint32_t size = 0;
+        std::vector<uint8_t> bytes;
+    };
 
-        for (std::string line; std::getline (lines, line);)
+    std::optional<Chunk> findChunk (SNDFILE* file, const char* id, bool withBytes)
+    {
+        SF_CHUNK_INFO query {};
+        std::strncpy (query.id, id, sizeof (query.id) - 1);
+        query.id_size = (unsigned) std::strlen (query.id);
+        auto* iterator = sf_get_chunk_iterator (file, &query);
+        SF_CHUNK_INFO info {};
+
+        if (iterator == nullptr || sf_get_chunk_size (iterator, &info) != SF_ERR_NO_ERROR)
+            return std::nullopt;
+
+        Chunk chunk { info.datalen, {} };
+
+        if (withBytes)
         {
-            std::smatch m;
-            std::optional<int64_t> value;
+            if (info.datalen > 256)
+                return std::nullopt;
 
-            if (std::regex_search (line, m, frames))
-            {
-                value = std::stoll (m[1]);
-            }
-            else if (bytesPerFrame > 0 && std::regex_search (line, m, chunk))
-            {
-                auto bytes = std::stoll (m[2]);
-                bytes -= m[1] == "SSND" ? 8 : (container == SF_FORMAT_W64 ? 24 : 0);
-                value = std::max<int64_t> (0, bytes) / bytesPerFrame;
-            }
+            chunk.bytes.resize (info.datalen);
+            info.data = chunk.bytes.data();
 
-            if (value.has_value())
-                declared = std::max (declared.value_or (0), *value);
+            if (sf_get_chunk_data (iterator, &info) != SF_ERR_NO_ERROR)
+                return std::nullopt;
         }
 
-        return declared;
+        return chunk;
+    }
+
+    uint64_t littleEndian (const uint8_t* bytes, int count)
+    {
+        uint64_t value = 0;
+
+        for (int i = count; --i >= 0;)
+            value = (value << 8) | bytes[i];
+
+        return value;
+    }
+
+    uint64_t bigEndian (const uint8_t* bytes, int count)
+    {
+        uint64_t value = 0;
+
+        for (int i = 0; i < count; ++i)
+            value = (value << 8) | bytes[i];
+
+        return value;
+    }
+
+    /** Up to count bytes from offset, fewer at the end of the file. */
+    std::vector<uint8_t> readBytes (const fs::path& path, uint64_t offset, size_t count)
+    {
+        std::ifstream in (path, std::ios::binary);
+        std::vector<uint8_t> bytes (count);
+        in.seekg ((std::streamoff) offset);
+
+        if (! in)
+            return {};
+
+        in.read (reinterpret_cast<char*> (bytes.data()), (std::streamsize) count);
+        bytes.resize ((size_t) in.gcount());
+        return bytes;
+    }
+
+    /** The byte count of a W64 file's data chunk: W64 names its chunks by GUID, with 64-bit sizes
+        that count the chunk's 24-byte header, each chunk starting on a multiple of 8. */
+    std::optional<uint64_t> w64DataBytes (const fs::path& path)
+    {
+        static const uint8_t dataGuid[16] = { 'd', 'a', 't', 'a', 0xf3, 0xac, 0xd3, 0x11, 0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a };
+        uint64_t offset = 40; // the riff GUID and size, the wave GUID
+
+        for (int chunks = 0; chunks < 64; ++chunks)
+        {
+            const auto header = readBytes (path, offset, 24);
+
+            if (header.size() < 24)
+                return std::nullopt;
+
+            const auto size = littleEndian (header.data() + 16, 8);
+
+            if (std::equal (header.begin(), header.begin() + 16, dataGuid))
+                return size >= 24 ? std::optional<uint64_t> (size - 24) : std::nullopt;
+
+            if (size < 24)
+                return std::nullopt;
+
+            offset += (size + 7) / 8 * 8;
+        }
+
+        return std::nullopt;
+    }
+
+    /** True when an MP3's first frame holds a Xing, Info or VBRI header with the stream's frame
+        count, from which the decoder knows the exact length; without one the length is only an
+        estimate from the file's size. */
+    bool mp3CountsItsFrames (const fs::path& path)
+    {
+        uint64_t offset = 0;
+        auto head = readBytes (path, 0, 10);
+
+        // An ID3v2 tag (maybe with a footer) comes before the first frame.
+        if (head.size() == 10 && head[0] == 'I' && head[1] == 'D' && head[2] == '3')
+            offset = 10 + ((uint64_t) (head[6] & 0x7f) << 21 | (uint64_t) (head[7] & 0x7f) << 14 | (uint64_t) (head[8] & 0x7f) << 7 | (head[9] & 0x7f))
+                     + ((head[5] & 0x10) != 0 ? 10 : 0);
+
+        const auto frame = readBytes (path, offset, 256);
+
+        if (frame.size() < 64 || frame[0] != 0xff || (frame[1] & 0xe0) != 0xe0)
+            return false;
+
+        const auto mpeg1 = ((frame[1] >> 3) & 3) == 3;
+        const auto mono = (frame[3] >> 6) == 3;
+        const auto sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+        const auto crc = (frame[1] & 1) == 0 ? 2 : 0;
+
+        for (const auto at : { 4 + sideInfo, 4 + sideInfo + crc })
+        {
+            const auto* tag = frame.data() + at;
+
+            if (std::memcmp (tag, "Xing", 4) == 0 || std::memcmp (tag, "Info", 4) == 0)
+                return (bigEndian (tag + 4, 4) & 1) != 0 && bigEndian (tag + 8, 4) > 0;
+        }
+
+        return std::memcmp (frame.data() + 36, "VBRI", 4) == 0 && bigEndian (frame.data() + 36 + 14, 4) > 0;
+    }
+
+    /** The exact frame count a file's header states, when it states one: the data chunk's size
+        (WAV, AIFF's frame count, CAF after its 4-byte edit count, RF64's ds64 chunk, W64's data
+        chunk), FLAC's STREAMINFO, an Ogg stream's last granule position, an MP3's Xing or VBRI
+        header. A streamed header that leaves the length open (0 or all ones), or a compressed
+        stream without a count, states none: its length is only known once read. reported is the
+        length libsndfile gives, for the formats where it takes it from the header. */
+    std::optional<int64_t> statedFrames (SNDFILE* file, const fs::path& path, int format, int channels, std::optional<int64_t> reported)
+    {
+        const auto bytesPerFrame = (uint64_t) bytesPerSample (format) * (uint64_t) channels;
+        const auto frames = [bytesPerFrame] (uint64_t bytes)
+        { return bytesPerFrame > 0 ? std::optional<int64_t> ((int64_t) (bytes / bytesPerFrame)) : std::nullopt; };
+
+        switch (format & SF_FORMAT_TYPEMASK)
+        {
+            case SF_FORMAT_WAV:
+            case SF_FORMAT_WAVEX:
+                if (bytesPerFrame == 0)
+                {
+                    const auto fact = findChunk (file, "fact", true);
+                    return fact.has_value() && fact->bytes.size() >= 4 ? std::optional<int64_t> ((int64_t) littleEndian (fact->bytes.data(), 4)) : std::nullopt;
+                }
+
+                if (const auto data = findChunk (file, "data", false); data.has_value() && data->size != 0 && data->size != 0xffffffffu)
+                    return frames (data->size);
+
+                return std::nullopt;
+
+            case SF_FORMAT_RF64:
+                if (const auto ds64 = findChunk (file, "ds64", true); ds64.has_value() && ds64->bytes.size() >= 24)
+                    return bytesPerFrame > 0 ? frames (littleEndian (ds64->bytes.data() + 8, 8)) : std::optional<int64_t> ((int64_t) littleEndian (ds64->bytes.data() + 16, 8));
+
+                return std::nullopt;
+
+            case SF_FORMAT_W64:
+                if (const auto bytes = w64DataBytes (path))
+                    return frames (*bytes);
+
+                return std::nullopt;
+
+            case SF_FORMAT_AIFF:
+                if (const auto comm = findChunk (file, "COMM", true); comm.has_value() && comm->bytes.size() >= 6)
+                    return (int64_t) bigEndian (comm->bytes.data() + 2, 4);
+
+                return std::nullopt;
+
+            case SF_FORMAT_CAF:
+                if (const auto data = findChunk (file, "data", false); data.has_value() && data->size >= 4 && data->size != 0xffffffffu)
+                    return frames (data->size - 4);
+
+                return std::nullopt;
+
+            case SF_FORMAT_FLAC:
+            case SF_FORMAT_OGG:
+                return reported.has_value() && *reported > 0 ? reported : std::nullopt;
+
+            case SF_FORMAT_MPEG:
+                return reported.has_value() && mp3CountsItsFrames (path) ? reported : std::nullopt;
+
+            default:
+                return std::nullopt;
+        }
     }
 
     std::string containerName (int format)
@@ -187,15 +348,10 @@ AudioReader::AudioReader (const fs::path& path)
 
     // Ogg files whose end is missing report no length at all.
     const auto lengthKnown = info.frames < SF_COUNT_MAX;
-    available = lengthKnown ? info.frames : 0;
-
-    if (const auto declared = declaredFrames (handle, format, channels))
-        promised = std::max (*declared, available);
-    else if (lengthKnown)
-        promised = info.frames;
-
-    if (! lengthKnown)
-        available = std::numeric_limits<int64_t>::max();
+    const auto reported = lengthKnown ? std::optional<int64_t> (info.frames) : std::nullopt;
+    available = reported.value_or (std::numeric_limits<int64_t>::max());
+    promised = statedFrames (handle, path, format, channels, reported);
+    estimated = promised.has_value() ? promised : reported;
 }
 
 AudioReader::~AudioReader()
@@ -252,19 +408,23 @@ std::string AudioReader::formatName() const
 int AudioReader::read (juce::AudioBuffer<float>& buffer, int n)
 {
     jassert (buffer.getNumChannels() >= 2 && buffer.getNumSamples() >= n);
+
+    if (finished)
+        return 0;
+
     interleaved.resize ((size_t) n * (size_t) channels);
-    const auto got = (int) sf_readf_float (handle, interleaved.data(), n);
+    auto got = (int) sf_readf_float (handle, interleaved.data(), n);
+    auto ended = got < n;
 
     if (got < 0 || sf_error (handle) != SF_ERR_NO_ERROR)
     {
-        // A decoder that loses its way at the end of the data has found the file cut short.
-        if (got <= 0 && position > 0)
-        {
-            available = position;
-            return 0;
-        }
+        // A decoder that loses its way after some of the data has found the file cut short: what
+        // it gave is kept, and the truncation check says the rest.
+        if (position + std::max (got, 0) == 0)
+            throw Error ("cannot read input " + displayName (file) + ": " + sf_strerror (handle));
 
-        throw Error ("cannot read input " + displayName (file) + ": " + sf_strerror (handle));
+        got = std::max (got, 0);
+        ended = true;
     }
 
     auto* left = buffer.getWritePointer (0);
@@ -278,8 +438,11 @@ int AudioReader::read (juce::AudioBuffer<float>& buffer, int n)
 
     position += got;
 
-    if (got < n)
+    if (ended)
+    {
         available = position;
+        finished = true;
+    }
 
     return got;
 }

@@ -27,8 +27,12 @@ public:
     double sampleRate() const noexcept { return rate; }
     int numChannels() const noexcept { return channels; }
 
-    /** The frames the file's header promises, when it tells. */
+    /** The frames the file's header promises, when it states an exact length. */
     std::optional<int64_t> promisedFrames() const noexcept { return promised; }
+
+    /** The promise, or libsndfile's estimate where the header states no exact length (an MP3
+        without a Xing header), for progress; nothing when even that is unknown. */
+    std::optional<int64_t> expectedFrames() const noexcept { return estimated; }
 
     /** The frames that can be read: the promise, or fewer when the data stops short. */
     int64_t availableFrames() const noexcept { return available; }
@@ -62,8 +66,9 @@ private:
     sf_private_tag* handle = nullptr;
     double rate = 0.0;
     int channels = 0, format = 0;
-    std::optional<int64_t> promised;
+    std::optional<int64_t> promised, estimated;
     int64_t available = 0, position = 0;
+    bool finished = false;
     std::vector<float> interleaved;
 };
 

@@ -142,7 +142,7 @@ namespace
             }
 
             if (progress != nullptr)
-                progress->update (reader.framesRead(), reader.promisedFrames().value_or (0));
+                progress->update (reader.framesRead(), reader.expectedFrames().value_or (0));
         }
 
         reader.refuseIfShort (settings.allowTruncated, "render");
