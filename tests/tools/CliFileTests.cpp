@@ -185,6 +185,81 @@ TEST_F (FileFixture, NothingARunReadsOrWritesIsWrittenOver)
     }
 }
 
+TEST_F (FileFixture, AFileOfAnotherKindOrOneWriteProtectedIsNotReplaced)
+{
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (4800)));
+    ASSERT_EQ (run ({ "state", "save", file ("a.state").getFullPathName() }).status, 0);
+    ASSERT_EQ (run ({ "plot", "shapes", file ("a.png").getFullPathName() }).status, 0);
+
+    // Each kind of content under every name a command may be handed.
+    struct Kind
+    {
+        const char* name;
+        const char* is; // as the refusal names it
+        juce::MemoryBlock bytes;
+    };
+
+    Kind kinds[] = { { "audio", "WAV audio", {} }, { "state", "a state", {} }, { "csv", "CSV text", {} }, { "png", "a PNG picture", {} } };
+    ASSERT_TRUE (file ("in.wav").loadFileAsData (kinds[0].bytes) && file ("a.state").loadFileAsData (kinds[1].bytes) && file ("a.png").loadFileAsData (kinds[3].bytes));
+    kinds[2].bytes.append ("block,first_sample,level1\n0,0,0.5\n", 34);
+
+    for (const auto& kind : kinds)
+        for (const auto* extension : { ".wav", ".csv", ".state", ".png" })
+            ASSERT_TRUE (file (juce::String (kind.name) + extension).replaceWithData (kind.bytes.getData(), kind.bytes.getSize()));
+
+    file ("a.state").deleteFile();
+    file ("a.png").deleteFile();
+
+    struct Command
+    {
+        const char* writes; // the kind it writes
+        std::function<std::vector<std::string> (const std::string& kind)> args;
+    };
+
+    const auto in = path ("in.wav");
+    const Command commands[] = {
+        { "audio", [&] (const std::string& k)
+          { return std::vector<std::string> { "render", "--in", in, "--out", path ((k + ".wav").c_str()) }; } },
+        { "csv", [&] (const std::string& k)
+          { return std::vector<std::string> { "render", "--in", in, "--out", path ("new.wav"), "--levels", path ((k + ".csv").c_str()) }; } },
+        { "state", [&] (const std::string& k)
+          { return std::vector<std::string> { "state", "save", path ((k + ".state").c_str()) }; } },
+        { "png", [&] (const std::string& k)
+          { return std::vector<std::string> { "plot", "shapes", path ((k + ".png").c_str()) }; } },
+        { "png", [&] (const std::string& k)
+          { return std::vector<std::string> { "snapshot", path ((k + ".png").c_str()) }; } },
+    };
+
+    const auto before = contents();
+
+    for (const auto& command : commands)
+        for (const auto& kind : kinds)
+        {
+            if (command.writes == std::string (kind.name))
+                continue;
+
+            const auto args = command.args (kind.name);
+            SCOPED_TRACE (joined (args));
+            const auto refused = runBytes (args);
+            EXPECT_EQ (refused.status, 2);
+            EXPECT_EQ (refused.err.rfind ("ostra: ", 0), 0u) << refused.err;
+            EXPECT_NE (refused.err.find ("holds " + std::string (kind.is) + ","), std::string::npos) << refused.err;
+            EXPECT_NE (refused.err.find ("--force"), std::string::npos) << refused.err;
+            EXPECT_EQ (contents(), before) << "the refused run touched a file";
+        }
+
+    // A write-protected file is not replaced, not even with --force; --force replaces another kind.
+    ASSERT_EQ (chmod (path ("audio.wav").c_str(), 0444), 0);
+    const auto protectedFile = runBytes ({ "render", "--in", in, "--out", path ("audio.wav"), "--force" });
+    EXPECT_EQ (protectedFile.status, 1);
+    EXPECT_EQ (protectedFile.err.rfind ("ostra: cannot write " + path ("audio.wav") + ": it is read-only", 0), 0u) << protectedFile.err;
+    EXPECT_EQ (contents(), before);
+
+    const auto forced = runBytes ({ "state", "save", path ("audio.state"), "--force" });
+    EXPECT_EQ (forced.status, 0) << forced.err;
+    EXPECT_EQ (run ({ "state", "show", file ("audio.state").getFullPathName() }).status, 0);
+}
+
 TEST_F (FileFixture, ReplacingAFileKeepsItsLinkAndPermissions)
 {
     writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (4800)));

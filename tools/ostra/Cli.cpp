@@ -43,6 +43,8 @@ namespace
                 "  --report            loudness (LUFS), true peak, correlation and mono loss, in and out\n"
                 "  --allow-truncated   render a file that holds fewer frames than its header promises\n"
                 "  --quiet             no progress and no summary\n"
+                "  --force             replace an output that holds another kind of file (a state, CSV,\n"
+                "                      a picture); a read-only file is never replaced\n"
                 "\n"
                 "An output is written under a hidden name and replaces the file only when complete; an\n"
                 "error or an interruption (Ctrl+C) leaves no trace, and nothing the render reads is ever\n"
@@ -61,26 +63,31 @@ namespace
             { "state",
               { stateCommand,
                 "usage: ostra state show FILE\n"
-                "       ostra state save OUT [--set ID=VALUE]...\n"
+                "       ostra state save OUT [--set ID=VALUE]... [--force]\n"
                 "\n"
                 "show prints the XML inside a saved state; save writes a state of the defaults with\n"
-                "changes, for the plug-in, the standalone app and 'ostra render --state'.\n" } },
+                "changes, for the plug-in, the standalone app and 'ostra render --state'. An OUT that\n"
+                "holds audio, CSV or a picture is replaced only with --force.\n" } },
             { "plot",
               { plotCommand,
                 "usage: ostra plot bands|shapes|motion|editor OUT.png [--state FILE] [--set ID=VALUE]...\n"
-                "                 [--bpm X] [--bars N]\n"
+                "                 [--bpm X] [--bars N] [--force]\n"
                 "\n"
                 "  bands    the four bands' magnitude responses at the crossovers set, measured through\n"
                 "           the splitter, and their sum\n"
                 "  shapes   the six LFO shapes over one cycle\n"
                 "  motion   each band's pan position over N bars (default 4) at the tempo (default 120)\n"
-                "  editor   the editor with its controls numbered; the legend goes to standard output\n" } },
+                "  editor   the editor with its controls numbered; the legend goes to standard output\n"
+                "\n"
+                "An OUT.png that holds audio, a state or CSV is replaced only with --force.\n" } },
             { "snapshot",
               { snapshotCommand,
                 "usage: ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--audio IN]\n"
+                "                      [--force]\n"
                 "\n"
                 "Draws the editor into a PNG, after running up to a minute of IN through the processor\n"
-                "so that the spectrum and the band markers show real data.\n" } },
+                "so that the spectrum and the band markers show real data. An OUT.png that holds audio,\n"
+                "a state or CSV is replaced only with --force.\n" } },
         };
 
         return list;

@@ -5,8 +5,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <sstream>
 
 #if JUCE_WINDOWS
     #include <fcntl.h>
@@ -60,6 +63,103 @@ void requireFile (const fs::path& path, const std::string& what)
 
     if (fs::is_directory (status))
         throw Error ("cannot read " + what + displayName (path) + ": it is a folder, not a file");
+}
+
+namespace
+{
+    bool startsWith (const std::string& bytes, const char* prefix, size_t at = 0)
+    {
+        const auto length = std::strlen (prefix);
+        return bytes.size() >= at + length && bytes.compare (at, length, prefix) == 0;
+    }
+
+    /** The container an audio file's first bytes name, or nothing. */
+    std::optional<std::string> audioContainer (const std::string& head)
+    {
+        const auto byte = [&head] (size_t i)
+        { return i < head.size() ? (uint8_t) head[i] : 0; };
+
+        if ((startsWith (head, "RIFF") || startsWith (head, "RIFX")) && startsWith (head, "WAVE", 8))
+            return "WAV";
+        if (startsWith (head, "RF64") || startsWith (head, "BW64"))
+            return "RF64";
+        if (startsWith (head, "riff") && byte (4) == 0x2e && byte (5) == 0x91 && byte (6) == 0xcf && byte (7) == 0x11)
+            return "W64";
+        if (startsWith (head, "FORM") && (startsWith (head, "AIFF", 8) || startsWith (head, "AIFC", 8)))
+            return "AIFF";
+        if (startsWith (head, "caff"))
+            return "CAF";
+        if (startsWith (head, "fLaC"))
+            return "FLAC";
+        if (startsWith (head, "OggS"))
+            return "Ogg";
+        // An ID3 tag, or an MPEG audio frame's sync word with a valid layer.
+        if (startsWith (head, "ID3") || (byte (0) == 0xff && (byte (1) & 0xe0) == 0xe0 && (byte (1) & 0x06) != 0))
+            return "MP3";
+
+        return std::nullopt;
+    }
+} // namespace
+
+std::string describeContent (const fs::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    std::string head (4096, '\0');
+    in.read (head.data(), (std::streamsize) head.size());
+    head.resize ((size_t) std::max<std::streamsize> (0, in.gcount()));
+
+    if (startsWith (head, "\x89PNG\r\n\x1a\n"))
+        return "a PNG picture";
+
+    // JUCE's binary wrapper around a state's XML ("VC2!"), or the XML `ostra state show` prints.
+    if (startsWith (head, "VC2!") || (head.find_first_not_of (" \t\r\n") != std::string::npos && head[head.find_first_not_of (" \t\r\n")] == '<' && head.find ("<OstraState") != std::string::npos))
+        return "a state";
+
+    if (const auto container = audioContainer (head))
+        return *container + " audio";
+
+    // Text whose first two lines hold the same number of commas, at least one.
+    std::istringstream lines (head);
+    std::string first, second;
+
+    if (head.find ('\0') == std::string::npos && std::getline (lines, first) && std::getline (lines, second))
+    {
+        const auto commas = std::count (first.begin(), first.end(), ',');
+
+        if (commas > 0 && std::count (second.begin(), second.end(), ',') == commas)
+            return "CSV text";
+    }
+
+    return {};
+}
+
+void checkReplaceable (const fs::path& target, Content what, bool force, const std::string& role)
+{
+    std::error_code error;
+    const auto status = fs::status (target, error);
+
+    if (target == "-" || error || ! fs::is_regular_file (status))
+        return;
+
+#if JUCE_WINDOWS
+    const auto writable = (status.permissions() & fs::perms::owner_write) != fs::perms::none;
+#else
+    // Root may write anything, but a file that grants writing to nobody was protected on purpose.
+    const auto writable = ::access (target.c_str(), W_OK) == 0 && (status.permissions() & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) != fs::perms::none;
+#endif
+
+    if (! writable)
+        throw Error ("cannot write " + displayName (target) + ": it is read-only");
+
+    static const char* const names[] = { "audio", "a state", "CSV text", "a PNG picture" };
+    const auto held = describeContent (target);
+    const std::string wanted = names[(int) what];
+
+    // "WAV audio" is audio, whichever container the new file has.
+    const auto sameKind = what == Content::audio ? held.size() > 6 && held.compare (held.size() - 6, 6, " audio") == 0 : held == wanted;
+
+    if (! force && ! held.empty() && ! sameKind)
+        throw Error (role + " " + displayName (target) + " holds " + held + ", not " + wanted + ": give another name, or --force to replace it", 2);
 }
 
 std::string readWholeFile (const fs::path& path, const std::string& what)

@@ -18,6 +18,26 @@ std::string displayName (const fs::path& path);
     same path once symlinks, "." and ".." are resolved. */
 bool sameFile (const fs::path& a, const fs::path& b);
 
+/** What a command writes, for the check that it does not replace a file of another kind. */
+enum class Content
+{
+    audio,
+    state,
+    csv,
+    png
+};
+
+/** What an existing file holds, judged by its first bytes: "WAV audio" (or another container
+    ostra reads), "a state" (the plug-in's blob, or the XML `ostra state show` prints), "CSV text",
+    "a PNG picture"; empty when it is none of these (or cannot be read). */
+std::string describeContent (const fs::path& path);
+
+/** Throws Error unless an existing target may be replaced by a file holding what: one the user
+    may not write (or that grants writing to nobody) is refused, status 1; one holding another kind
+    of content is refused unless force, status 2. A missing target, one of unknown content and "-"
+    (standard output) pass. role names it in the message ("the output"). */
+void checkReplaceable (const fs::path& target, Content what, bool force, const std::string& role);
+
 /** Reads a whole file; throws Error naming the file and the problem. */
 std::string readWholeFile (const fs::path& path, const std::string& what);
 

@@ -260,6 +260,15 @@ namespace
                     throw Error (written[i].second + " " + displayName (written[i].first) + " is also " + written[k].second + (jobs.size() > 1 ? " of another input" : "") + ": give them different names", 2);
         }
 
+        // Nor over a file of another kind, or one the user protected.
+        for (const auto& job : jobs)
+        {
+            checkReplaceable (job.output, Content::audio, options.has ("--force"), "the output");
+
+            if (job.levels.has_value())
+                checkReplaceable (*job.levels, Content::csv, options.has ("--force"), "the levels file");
+        }
+
         for (const auto& job : jobs)
             AudioWriter::check (job.output, 48000.0, settings.bits);
 
@@ -360,7 +369,7 @@ namespace
 int renderCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--quiet", K::flag } });
+    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--quiet", K::flag }, { "--force", K::flag } });
     options.expectPositional (0, 0, "");
 
     RenderSettings settings;

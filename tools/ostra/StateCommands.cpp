@@ -29,8 +29,10 @@ int stateCommand (const Invocation& call)
     if (action == "save")
     {
         const std::vector<std::string> rest (call.args.begin() + 1, call.args.end());
-        const Options options (rest, { { "--set", Options::Kind::value } });
+        const Options options (rest, { { "--set", Options::Kind::value }, { "--force", Options::Kind::flag } });
         options.expectPositional (1, 1, "an OUT file to save to");
+        const auto target = pathFromArgument (options.positional()[0]);
+        checkReplaceable (target, Content::state, options.has ("--force"), "the state");
 
         PluginProcessor processor;
 
@@ -40,7 +42,7 @@ int stateCommand (const Invocation& call)
         juce::MemoryBlock blob;
         processor.getStateInformation (blob);
 
-        OutputFile file (pathFromArgument (options.positional()[0]));
+        OutputFile file (target);
         file.write (blob.getData(), blob.getSize());
         file.commit();
         return 0;
