@@ -74,6 +74,50 @@ TEST_F (CliFixture, MonoInputFeedsBothChannelsAndKeepsLengthAndRate)
     EXPECT_LT (maxAbsDifference (output, expected, 1), 1.0e-6f);
 }
 
+TEST_F (CliFixture, AValueBeyondItsRangeIsUsedClampedWithAWarningOrRefusedWhenStrict)
+{
+    writeAudio ("in.wav", makeNoise (4800), 48000.0);
+    const auto in = file ("in.wav").getFullPathName(), out = file ("out.wav").getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* says;
+    };
+
+    const Case cases[] = {
+        { { "render", "--in", in, "--out", out, "--set", "xover1=99999" }, "xover1=99999 is above its maximum 800 Hz; using 800" },
+        { { "render", "--in", in, "--out", out, "--set", "mix=-5" }, "mix=-5 is below its minimum 0 %; using 0" },
+        { { "render", "--in", in, "--out", out, "--at", "100:b3Phase=720" }, "b3Phase=720 is above its maximum 360 deg; using 360" },
+        { { "render", "--in", in, "--out", out, "--set", "b2Shape=9" }, "b2Shape=9 is above its maximum 5; using 5 (Random Hold)" },
+        { { "state", "save", file ("s.state").getFullPathName(), "--set", "b4Rate=99" }, "b4Rate=99 is above its maximum 12 Hz; using 12" },
+        { { "plot", "motion", file ("p.png").getFullPathName(), "--set", "b2Depth=101" }, "b2Depth=101 is above its maximum 100 %; using 100" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto warned = run (c.args);
+        EXPECT_EQ (warned.status, 0) << warned.err;
+        EXPECT_TRUE (juce::String (warned.err).contains (juce::String ("ostra: warning: ") + c.says + "\n")) << warned.err;
+
+        auto strict = c.args;
+        strict.add ("--strict");
+        folder.deleteRecursively();
+        folder.createDirectory();
+        writeAudio ("in.wav", makeNoise (4800), 48000.0);
+        const auto refused = run (strict);
+        EXPECT_EQ (refused.status, 1);
+        EXPECT_TRUE (juce::String (refused.err).startsWith (juce::String ("ostra: ") + juce::String (c.says).upToFirstOccurrenceOf (";", false, false) + "\n")) << refused.err;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "the refused run wrote something";
+    }
+
+    // The value used is the clamped one; a value in range says nothing.
+    ASSERT_EQ (run ({ "render", "--in", in, "--out", file ("edge.wav").getFullPathName(), "--set", "xover1=800" }).err.find ("warning"), std::string::npos);
+    ASSERT_EQ (run ({ "render", "--in", in, "--out", out, "--set", "xover1=99999" }).status, 0);
+    EXPECT_TRUE (identical (readAudio ("out.wav"), readAudio ("edge.wav")));
+}
+
 TEST_F (CliFixture, LevelsHaveOneRowPerBlockAsThePluginPublishesThem)
 {
     writeAudio ("in.wav", makeNoise (2000), 48000.0);

@@ -17,7 +17,8 @@ namespace
             settings.sets.push_back (cli::parseAssignment (juce::String (id) + "=" + value));
         settings.bpm = bpm;
         settings.blockSize = 64;
-        settings.prepare();
+        std::ostringstream warnings;
+        settings.prepare (warnings);
         return settings;
     }
 

@@ -32,7 +32,9 @@ namespace
                 "                      missing) under its own name\n"
                 "  --format EXT        with --out-dir: write EXT files (wav, flac, ...) instead\n"
                 "  --jobs N            with --out-dir: files rendered at once (default: the cores)\n"
-                "  --set ID=VALUE      a parameter's plain value (xover1=800, b2Shape=\"Saw Up\", sync=off)\n"
+                "  --set ID=VALUE      a parameter's plain value (xover1=800, b2Shape=\"Saw Up\", sync=off);\n"
+                "                      one beyond its range is clamped, with a warning\n"
+                "  --strict            refuse a value beyond its range instead\n"
                 "  --state FILE        a saved state (or the XML 'ostra state show' prints), applied first\n"
                 "  --at TIME:ID=VALUE  a change before the first block that starts at TIME: a sample,\n"
                 "                      seconds (12.5s) or minutes and seconds (1:02.5)\n"
@@ -63,7 +65,7 @@ namespace
             { "state",
               { stateCommand,
                 "usage: ostra state show FILE\n"
-                "       ostra state save OUT [--set ID=VALUE]... [--force]\n"
+                "       ostra state save OUT [--set ID=VALUE]... [--strict] [--force]\n"
                 "\n"
                 "show prints the XML inside a saved state; save writes a state of the defaults with\n"
                 "changes, for the plug-in, the standalone app and 'ostra render --state'. An OUT that\n"
@@ -71,7 +73,7 @@ namespace
             { "plot",
               { plotCommand,
                 "usage: ostra plot bands|shapes|motion|editor OUT.png [--state FILE] [--set ID=VALUE]...\n"
-                "                 [--bpm X] [--bars N] [--force]\n"
+                "                 [--bpm X] [--bars N] [--strict] [--force]\n"
                 "\n"
                 "  bands    the four bands' magnitude responses at the crossovers set, measured through\n"
                 "           the splitter, and their sum\n"
@@ -83,7 +85,7 @@ namespace
             { "snapshot",
               { snapshotCommand,
                 "usage: ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--audio IN]\n"
-                "                      [--force]\n"
+                "                      [--strict] [--force]\n"
                 "\n"
                 "Draws the editor into a PNG, after running up to a minute of IN through the processor\n"
                 "so that the spectrum and the band markers show real data. An OUT.png that holds audio,\n"

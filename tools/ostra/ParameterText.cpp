@@ -1,6 +1,7 @@
 #include "ParameterText.h"
 
 #include "Cli.h"
+#include "Json.h"
 
 namespace ostra::cli
 {
@@ -130,6 +131,29 @@ float parsePlainValue (const juce::RangedAudioParameter& parameter, const juce::
     throw Error (("cannot read \"" + text + "\" for " + parameter.paramID + ": expected a number"
                   + (kindOf (parameter) == "bool" ? juce::String (" or on/off") : juce::String (" in ") + parameter.getLabel()))
                      .toStdString());
+}
+
+std::string rangeNote (const juce::RangedAudioParameter& parameter, const Assignment& assignment)
+{
+    const auto plain = parsePlainValue (parameter, assignment.value);
+    const auto& range = parameter.getNormalisableRange();
+
+    if (plain >= range.start && plain <= range.end)
+        return {};
+
+    const auto above = plain > range.end;
+    const auto unit = parameter.getLabel().isEmpty() ? std::string() : " " + parameter.getLabel().toStdString();
+    const auto normalised = parameter.convertTo0to1 (plain);
+    auto used = json::number (parameter.convertFrom0to1 (normalised));
+
+    // A switch or a list also names the item it lands on.
+    if (kindOf (parameter) == "choice")
+        used += " (" + parameter.getText (normalised, 100).toStdString() + ")";
+    else if (kindOf (parameter) == "bool")
+        used += normalised >= 0.5f ? " (on)" : " (off)";
+
+    return (assignment.id + "=" + assignment.value).toStdString() + " is " + (above ? "above its maximum " : "below its minimum ")
+           + json::number (above ? range.end : range.start) + unit + "; using " + used;
 }
 
 void applyAssignment (PluginProcessor& processor, const Assignment& assignment)

@@ -259,7 +259,7 @@ namespace
 int plotCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--bpm", K::value }, { "--bars", K::value }, { "--force", K::flag } });
+    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--bpm", K::value }, { "--bars", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
     options.expectPositional (2, 2, "what to plot (bands, shapes, motion or editor) and an OUT.png");
     const auto what = options.positional()[0];
     const auto target = pathFromArgument (options.positional()[1]);
@@ -272,7 +272,7 @@ int plotCommand (const Invocation& call)
     refuseToOverwrite (target, "the plot", settings.stateFile, std::nullopt);
     checkReplaceable (target, Content::png, options.has ("--force"), "the plot");
     settings.blockSize = 64; // fine enough steps for the motion plot
-    settings.prepare();
+    settings.prepare (call.err);
 
     if (what == "bands")
         writePng (drawBands (plot::bandResponses (settings)), target);

@@ -369,7 +369,7 @@ namespace
 int renderCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--quiet", K::flag }, { "--force", K::flag } });
+    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--quiet", K::flag }, { "--force", K::flag }, { "--strict", K::flag } });
     options.expectPositional (0, 0, "");
 
     RenderSettings settings;
@@ -389,7 +389,7 @@ int renderCommand (const Invocation& call)
     const auto jobsAtOnce = options.integer ("--jobs", 1, 256).value_or ((int) std::max (1u, std::thread::hardware_concurrency()));
 
     const auto jobs = planJobs (options, settings);
-    settings.processor.prepare();
+    settings.processor.prepare (call.err);
 
     // One file: errors are the command's own, with progress on a terminal.
     if (jobs.size() == 1)

@@ -61,16 +61,32 @@ void loadStateBytes (PluginProcessor& processor, const std::string& bytes, const
         throw notOurs ("no state blob with readable XML and an <OstraState> root");
 }
 
-void ProcessorSettings::prepare()
+void ProcessorSettings::prepare (std::ostream& warnings)
 {
     if (stateFile.has_value())
         stateBytes = readWholeFile (*stateFile, "state ");
 
     // Everything is tried once on a processor of its own, so that nothing fails half-way.
     const auto processor = makeProcessor();
+    std::vector<Assignment> given (sets.begin(), sets.end());
 
     for (const auto& change : changes)
-        parsePlainValue (findParameter (*processor, change.assignment.id), change.assignment.value);
+        given.push_back (change.assignment);
+
+    std::string notes;
+
+    for (const auto& assignment : given)
+    {
+        if (const auto note = rangeNote (findParameter (*processor, assignment.id), assignment); ! note.empty())
+        {
+            if (strict)
+                throw Error (note.substr (0, note.find (';')));
+
+            notes += "ostra: warning: " + note + "\n";
+        }
+    }
+
+    warnings << notes;
 }
 
 std::unique_ptr<PluginProcessor> ProcessorSettings::makeProcessor() const
@@ -178,6 +194,7 @@ ProcessorSettings ProcessorSettings::read (const Options& options)
     }
 
     settings.blockSize = options.integer ("--block", 1, 65536).value_or (512);
+    settings.strict = options.has ("--strict");
 
     return settings;
 }

@@ -42,13 +42,16 @@ struct ProcessorSettings
     std::vector<TimedChange> changes;
     std::optional<double> bpm;
     int blockSize = 512;
+    bool strict = false; ///< a value beyond its parameter's range is an error, not a warning
 
-    /** From the options a command was given (those it takes): --state, --set, --at, --bpm and
-        --block. Throws Error naming a malformed one; nothing is read from disk yet. */
+    /** From the options a command was given (those it takes): --state, --set, --at, --bpm,
+        --block and --strict. Throws Error naming a malformed one; nothing is read from disk yet. */
     static ProcessorSettings read (const Options& options);
 
-    /** Reads the state file once and checks every value and change; throws Error before any work. */
-    void prepare();
+    /** Reads the state file once and checks every value and change; throws Error before any work.
+        A value beyond its range is used clamped, with a line on warnings ("ostra: warning: ..."),
+        or is an Error when strict. */
+    void prepare (std::ostream& warnings);
 
     /** A new processor with the state and the sets applied. */
     std::unique_ptr<PluginProcessor> makeProcessor() const;

@@ -92,7 +92,7 @@ void writePng (const juce::Image& image, const fs::path& target)
 int snapshotCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--audio", K::value }, { "--force", K::flag } });
+    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--audio", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
     options.expectPositional (1, 1, "an OUT.png to draw into");
     const auto target = pathFromArgument (options.positional()[0]);
     auto settings = ProcessorSettings::read (options);
@@ -120,7 +120,7 @@ int snapshotCommand (const Invocation& call)
 
     refuseToOverwrite (target, "the snapshot", settings.stateFile, audio.has_value() ? std::optional<fs::path> (pathFromArgument (*audio)) : std::nullopt);
     checkReplaceable (target, Content::png, options.has ("--force"), "the snapshot");
-    settings.prepare();
+    settings.prepare (call.err);
     writePng (editorPicture (settings, reader.get(), width, height), target);
     return 0;
 }

@@ -29,18 +29,16 @@ int stateCommand (const Invocation& call)
     if (action == "save")
     {
         const std::vector<std::string> rest (call.args.begin() + 1, call.args.end());
-        const Options options (rest, { { "--set", Options::Kind::value }, { "--force", Options::Kind::flag } });
+        using K = Options::Kind;
+        const Options options (rest, { { "--set", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
         options.expectPositional (1, 1, "an OUT file to save to");
         const auto target = pathFromArgument (options.positional()[0]);
         checkReplaceable (target, Content::state, options.has ("--force"), "the state");
 
-        PluginProcessor processor;
-
-        for (const auto& set : options.values ("--set"))
-            applyAssignment (processor, parseAssignment (juce::String::fromUTF8 (set.c_str())));
-
+        auto settings = ProcessorSettings::read (options);
+        settings.prepare (call.err);
         juce::MemoryBlock blob;
-        processor.getStateInformation (blob);
+        settings.makeProcessor()->getStateInformation (blob);
 
         OutputFile file (target);
         file.write (blob.getData(), blob.getSize());
