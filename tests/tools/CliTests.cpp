@@ -259,9 +259,12 @@ TEST_F (CliFixture, SnapshotDrawsTheEditorWithLiveData)
 
     EXPECT_LT (top, 92 + 150);
 
+    // The editor has one size: any other would cut its panels off.
     const auto small = run ({ "snapshot", file ("small.png").getFullPathName(), "--size", "640x450" });
-    ASSERT_EQ (small.status, 0) << small.err;
-    EXPECT_EQ (juce::ImageFileFormat::loadFrom (file ("small.png")).getWidth(), 640);
+    EXPECT_EQ (small.status, 2);
+    EXPECT_TRUE (juce::String (small.err).startsWith ("ostra: --size 640x450: the editor is drawn at 1280x900 only")) << small.err;
+    EXPECT_FALSE (file ("small.png").exists());
+    EXPECT_EQ (run ({ "snapshot", file ("design.png").getFullPathName(), "--size", "1280x900" }).status, 0);
 
     EXPECT_NE (run ({ "snapshot", file ("x.png").getFullPathName(), "--size", "12" }).status, 0);
     EXPECT_NE (run ({ "snapshot", file ("x.jpg").getFullPathName() }).status, 0);

@@ -88,8 +88,9 @@ namespace
                 "                      [--strict] [--force]\n"
                 "\n"
                 "Draws the editor into a PNG, after running up to a minute of IN through the processor\n"
-                "so that the spectrum and the band markers show real data. An OUT.png that holds audio,\n"
-                "a state or CSV is replaced only with --force.\n" } },
+                "so that the spectrum and the band markers show real data. --size takes only 1280x900,\n"
+                "the editor's size. An OUT.png that holds audio, a state or CSV is replaced only with\n"
+                "--force.\n" } },
         };
 
         return list;

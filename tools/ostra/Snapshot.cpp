@@ -106,8 +106,9 @@ int snapshotCommand (const Invocation& call)
             || std::stoi (m[1]) > 8000 || std::stoi (m[2]) > 8000)
             throw Error ("--size needs WxH between 100x100 and 8000x8000, got \"" + *size + "\"", 2);
 
-        width = std::stoi (m[1]);
-        height = std::stoi (m[2]);
+        // Until the editor can be zoomed, other sizes would cut its panels off.
+        if (std::stoi (m[1]) != width || std::stoi (m[2]) != height)
+            throw Error ("--size " + *size + ": the editor is drawn at 1280x900 only", 2);
     }
 
     requirePng (target, "the snapshot");
