@@ -2,15 +2,16 @@
 file (GLOB OSTRA_CLI_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/ostra/*.cpp" "${PROJECT_SOURCE_DIR}/tools/ostra/*.h")
 list (FILTER OSTRA_CLI_SOURCES EXCLUDE REGEX "Main\\.cpp$")
 
-# Audio files through libsndfile, loudness through libebur128. On Windows both are static
-# (tools/windows/libraries), so libsndfile's codecs follow it on the link line: Opus, FLAC, Vorbis,
-# Ogg (again, after the shared code has named them), mpg123 and LAME.
+# Audio files through libsndfile, loudness through libebur128, resampling (for Opus) through
+# libsoxr. On Windows they are static (tools/windows/libraries), so libsndfile's codecs follow it on
+# the link line: Opus, FLAC, Vorbis, Ogg (again, after the shared code has named them), mpg123 and
+# LAME.
 if (WIN32)
-    pkg_check_modules (OSTRA_CLI_LIBS REQUIRED IMPORTED_TARGET sndfile libebur128 opus flac vorbisenc vorbis ogg libmpg123)
+    pkg_check_modules (OSTRA_CLI_LIBS REQUIRED IMPORTED_TARGET sndfile libebur128 soxr opus flac vorbisenc vorbis ogg libmpg123)
     # LAME, libsndfile's MP3 encoder, installs no pkg-config file; mpg123 needs shlwapi.
     find_library (OSTRA_MP3LAME mp3lame REQUIRED)
 else()
-    pkg_check_modules (OSTRA_CLI_LIBS REQUIRED IMPORTED_TARGET sndfile libebur128)
+    pkg_check_modules (OSTRA_CLI_LIBS REQUIRED IMPORTED_TARGET sndfile libebur128 soxr)
 endif()
 
 add_library (ostra_cli STATIC ${OSTRA_CLI_SOURCES})

@@ -87,6 +87,23 @@ namespace
             return result.status == 0 ? (int64_t) json["frames"].operator juce::int64() : -1;
         }
 
+        /** A file's samples as libsndfile decodes them, channel by channel. */
+        juce::AudioBuffer<float> readWith (const std::string& name) const
+        {
+            SF_INFO info {};
+            auto* handle = sf_open (path (name.c_str()).c_str(), SFM_READ, &info);
+            if (handle == nullptr)
+                return {};
+            std::vector<float> interleaved ((size_t) (info.frames * info.channels));
+            const auto got = (int) sf_readf_float (handle, interleaved.data(), info.frames);
+            sf_close (handle);
+            juce::AudioBuffer<float> buffer (info.channels, got);
+            for (int i = 0; i < got; ++i)
+                for (int c = 0; c < info.channels; ++c)
+                    buffer.setSample (c, i, interleaved[(size_t) (i * info.channels + c)]);
+            return buffer;
+        }
+
         /** The format and frame count libsndfile reads from a file; format 0 when it cannot. */
         SF_INFO infoOf (const std::string& name) const
         {
@@ -442,6 +459,40 @@ TEST_F (FileFixture, EveryReadableFormatRendersToEveryWritableOne)
         EXPECT_EQ (infoOf ("again.wav").frames, 24000);
         file (o.name).deleteFile();
         file ("again.wav").deleteFile();
+    }
+}
+
+TEST_F (FileFixture, OpusFromAnyRateIsResampledTo48kHzAndSaysSo)
+{
+    // Opus takes 8, 12, 16, 24 or 48 kHz; other rates are resampled to 48 kHz after the render.
+    struct Case
+    {
+        int rate;
+        int64_t frames; // of the output
+    };
+
+    for (const auto& c : { Case { 44100, 48000 }, Case { 96000, 48000 }, Case { 22050, 48000 }, Case { 16000, 16000 } })
+    {
+        SCOPED_TRACE (c.rate);
+        writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, stereo (makeSine (c.rate, 1000.0, c.rate, 0.5f)), c.rate);
+        const auto result = runBytes ({ "render", "--in", path ("in.wav"), "--out", path ("out.opus"), "--set", "mix=0" });
+        ASSERT_EQ (result.status, 0) << result.err;
+        const auto says = "resampled from " + std::to_string (c.rate) + " to 48000 Hz for Opus";
+        EXPECT_EQ (result.err.find (says) != std::string::npos, c.rate != 16000) << result.err;
+
+        const auto info = infoOf ("out.opus");
+        EXPECT_EQ (info.samplerate, c.rate == 16000 ? 16000 : 48000);
+        EXPECT_EQ (info.frames, c.frames);
+
+        // Still a 1 kHz tone at -6 dBFS: count the zero crossings of the middle half second.
+        const auto decoded = readWith ("out.opus");
+        ASSERT_EQ (decoded.getNumSamples(), c.frames);
+        int crossings = 0;
+        const auto from = (int) c.frames / 4, to = (int) c.frames * 3 / 4;
+        for (int i = from + 1; i < to; ++i)
+            crossings += (decoded.getSample (0, i - 1) < 0.0f) != (decoded.getSample (0, i) < 0.0f) ? 1 : 0;
+        EXPECT_NEAR (crossings, 1000, 2);
+        EXPECT_NEAR (decoded.getMagnitude (0, from, to - from), 0.5f, 0.05f);
     }
 }
 

@@ -10,6 +10,7 @@
 #endif
 
 #include <sndfile.h>
+#include <soxr.h>
 
 #include <cstring>
 #include <fstream>
@@ -322,6 +323,20 @@ namespace
         // 32 stands for 32-bit float, the default.
         return container | (bits == 16 ? SF_FORMAT_PCM_16 : (bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT));
     }
+
+    /** The rate a file of this format gets for audio at sampleRate: Opus takes only 8, 12, 16, 24
+        and 48 kHz, and anything else is resampled to 48 kHz, the rate Opus works at. */
+    double fileRateFor (int format, double sampleRate)
+    {
+        if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_OPUS)
+            return sampleRate;
+
+        for (const auto opusRate : { 8000.0, 12000.0, 16000.0, 24000.0, 48000.0 })
+            if (sampleRate == opusRate)
+                return sampleRate;
+
+        return 48000.0;
+    }
 } // namespace
 
 AudioReader::AudioReader (const fs::path& path)
@@ -454,23 +469,71 @@ void AudioWriter::check (const fs::path& target, double sampleRate, std::optiona
     info.channels = 2;
     info.format = outputFormat (target, bits);
 
-    if (! sf_format_check (&info))
-    {
-        if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS)
-            throw Error ("cannot write Opus at " + std::to_string ((int) sampleRate) + " Hz: Opus takes 8, 12, 16, 24 or 48 kHz");
+    info.samplerate = (int) fileRateFor (info.format, sampleRate);
 
+    if (! sf_format_check (&info))
         throw Error ("cannot write " + containerName (info.format) + " at " + std::to_string ((int) sampleRate) + " Hz");
-    }
 }
+
+/** A stereo stream resampler, libsoxr at its very high quality (linear phase). */
+struct AudioWriter::Resampler
+{
+    Resampler (double from, double to)
+    {
+        const auto io = soxr_io_spec (SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        const auto quality = soxr_quality_spec (SOXR_VHQ, 0);
+        soxr_error_t error = nullptr;
+        state = soxr_create (from, to, 2, &error, &io, &quality, nullptr);
+
+        if (error != nullptr)
+            throw Error (std::string ("cannot resample: ") + error);
+    }
+
+    ~Resampler() { soxr_delete (state); }
+
+    /** Resamples n frames (none: the end of the stream, flushing what the filter holds); returns
+        the output frames, in out. */
+    const std::vector<float>& process (const float* frames, size_t n)
+    {
+        out.clear();
+        std::vector<float> chunk (8192 * 2);
+        size_t used = 0;
+
+        // At the end, the input is null and soxr gives what it holds until it gives nothing.
+        do
+        {
+            size_t taken = 0, made = 0;
+
+            if (const auto error = soxr_process (state, frames == nullptr ? nullptr : frames + 2 * used, n - used, &taken, chunk.data(), 8192, &made))
+                throw Error (std::string ("cannot resample: ") + error);
+
+            used += taken;
+            out.insert (out.end(), chunk.begin(), chunk.begin() + (std::ptrdiff_t) (2 * made));
+
+            if (frames == nullptr ? made == 0 : used == n && made < 8192)
+                break;
+        } while (true);
+
+        return out;
+    }
+
+    soxr_t state = nullptr;
+    std::vector<float> out;
+};
 
 AudioWriter::AudioWriter (const fs::path& path, const fs::path& targetName, double sampleRate, std::optional<int> bits)
     : target (targetName)
 {
     check (targetName, sampleRate, bits);
     SF_INFO info {};
-    info.samplerate = (int) sampleRate;
-    info.channels = 2;
     info.format = outputFormat (targetName, bits);
+    rate = fileRateFor (info.format, sampleRate);
+    info.samplerate = (int) rate;
+    info.channels = 2;
+
+    if (rate != sampleRate)
+        resampler = std::make_unique<Resampler> (sampleRate, rate);
+
     handle = openFile (path, SFM_WRITE, info);
 
     if (handle == nullptr)
@@ -498,23 +561,43 @@ void AudioWriter::write (const juce::AudioBuffer<float>& buffer, int n)
 
     for (int i = 0; i < n; ++i)
     {
-        for (const auto v : { left[i], right[i] })
-        {
-            const auto magnitude = std::abs (v);
-            largest = std::max (largest, magnitude);
-            beyond += magnitude > 1.0f ? 1 : 0;
-        }
-
         interleaved[(size_t) (2 * i)] = left[i];
         interleaved[(size_t) (2 * i + 1)] = right[i];
     }
 
-    if (sf_writef_float (handle, interleaved.data(), n) != n)
+    if (resampler != nullptr)
+    {
+        const auto& resampled = resampler->process (interleaved.data(), (size_t) n);
+        writeInterleaved (resampled.data(), resampled.size() / 2);
+    }
+    else
+    {
+        writeInterleaved (interleaved.data(), (size_t) n);
+    }
+}
+
+void AudioWriter::writeInterleaved (const float* frames, size_t n)
+{
+    for (size_t i = 0; i < 2 * n; ++i)
+    {
+        const auto magnitude = std::abs (frames[i]);
+        largest = std::max (largest, magnitude);
+        beyond += magnitude > 1.0f ? 1 : 0;
+    }
+
+    if (sf_writef_float (handle, frames, (sf_count_t) n) != (sf_count_t) n)
         throw Error ("cannot write " + displayName (target) + ": " + sf_strerror (handle));
 }
 
 void AudioWriter::close()
 {
+    // What the resampler's filter still holds is the end of the audio.
+    if (resampler != nullptr && handle != nullptr)
+    {
+        const auto& rest = resampler->process (nullptr, 0);
+        writeInterleaved (rest.data(), rest.size() / 2);
+    }
+
     if (handle != nullptr && sf_close (std::exchange (handle, nullptr)) != 0)
         throw Error ("cannot write " + displayName (target) + ": the file could not be finished");
 }

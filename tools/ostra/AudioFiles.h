@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct sf_private_tag;
@@ -74,7 +75,9 @@ private:
 
 /** An audio file written with libsndfile, its format chosen by the extension: .wav, .aif/.aiff,
     .caf (32-bit float, or 16/24-bit integer with --bits), .flac (24-bit, or 16), .ogg/.oga (Vorbis)
-    and .opus. Values beyond full scale stay in float files; integer files clip them, and count. */
+    and .opus. Values beyond full scale stay in float files; integer files clip them, and count.
+    Opus takes 8, 12, 16, 24 and 48 kHz: audio at any other rate is resampled to 48 kHz on the way
+    to the file (libsoxr, very high quality, linear phase). */
 class AudioWriter
 {
 public:
@@ -104,9 +107,21 @@ public:
     /** The largest magnitude written so far. */
     float peak() const noexcept { return largest; }
 
+    /** The rate of the file: the audio's own, or 48 kHz when it had to be resampled. */
+    double fileRate() const noexcept { return rate; }
+
+    /** True when the audio is resampled on its way to the file. */
+    bool resamples() const noexcept { return resampler != nullptr; }
+
 private:
+    /** Writes n interleaved stereo frames at the file's rate. */
+    void writeInterleaved (const float* frames, size_t n);
+
+    struct Resampler;
     fs::path target;
     sf_private_tag* handle = nullptr;
+    std::unique_ptr<Resampler> resampler;
+    double rate = 0.0;
     bool integer = false;
     int64_t beyond = 0;
     float largest = 0.0f;

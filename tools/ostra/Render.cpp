@@ -170,6 +170,9 @@ namespace
         std::snprintf (line, sizeof (line), "%s: %s of audio in %.2f s (%.0fx real time), output peak %s dBFS", displayName (job.output.filename()).c_str(), timeText (seconds).c_str(), taken, taken > 0.0 ? seconds / taken : 0.0, decibelText (writer.peak() > 0.0f ? 20.0 * std::log10 ((double) writer.peak()) : -HUGE_VAL).c_str());
         outcome.summary = line;
 
+        if (writer.resamples())
+            outcome.summary += "; resampled from " + std::to_string ((int) rate) + " to " + std::to_string ((int) writer.fileRate()) + " Hz for Opus";
+
         if (settings.report)
             outcome.report = displayName (job.output.filename()) + "\n" + reportText (inputReport->figures(), outputReport->figures());
 
