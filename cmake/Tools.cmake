@@ -1,6 +1,8 @@
 # The command-line tool: its commands live in a library that the tests link too.
+# It names the factory presets too (--preset, ostra presets), from the table that makes their files.
 file (GLOB OSTRA_CLI_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/ostra/*.cpp" "${PROJECT_SOURCE_DIR}/tools/ostra/*.h")
 list (FILTER OSTRA_CLI_SOURCES EXCLUDE REGEX "Main\\.cpp$")
+list (APPEND OSTRA_CLI_SOURCES "${PROJECT_SOURCE_DIR}/tools/presets/FactoryPresets.cpp" "${PROJECT_SOURCE_DIR}/tools/presets/FactoryPresets.h")
 
 # Audio files through libsndfile, loudness through libebur128, resampling (for Opus) through
 # libsoxr. On Windows they are static (tools/windows/libraries), so libsndfile's codecs follow it on
@@ -16,7 +18,7 @@ endif()
 
 add_library (ostra_cli STATIC ${OSTRA_CLI_SOURCES})
 ostra_use_shared_code (ostra_cli)
-target_include_directories (ostra_cli PUBLIC "${PROJECT_SOURCE_DIR}/tools/ostra")
+target_include_directories (ostra_cli PUBLIC "${PROJECT_SOURCE_DIR}/tools/ostra" "${PROJECT_SOURCE_DIR}/tools/presets")
 target_link_libraries (ostra_cli PUBLIC PkgConfig::OSTRA_CLI_LIBS)
 if (WIN32)
     target_link_libraries (ostra_cli PUBLIC "${OSTRA_MP3LAME}" shlwapi)

@@ -1,3 +1,4 @@
+#include "PresetFiles.h"
 #include "tools/CliFixture.h"
 
 namespace ostra::test
@@ -49,6 +50,51 @@ TEST_F (CliFixture, RenderUsesTheTempoStateSetsAndTimedChanges)
                                               h.set ("mix", 100.0f); });
 
     EXPECT_TRUE (identical (readAudio ("out.wav"), expected));
+
+    // The same options as --option=value.
+    const auto joined = run ({ "render", "--in=" + file ("in.wav").getFullPathName(), "--out=" + file ("joined.wav").getFullPathName(), "--state=" + file ("half.state").getFullPathName(), "--set=b3Division=1/16", "--set=output=-6", "--bpm=93.5", "--block=256", "--at=1000:b2Bypass=on", "--at=5000:mix=100", "--quiet" });
+    ASSERT_EQ (joined.status, 0) << joined.err;
+    EXPECT_TRUE (identical (readAudio ("joined.wav"), expected));
+    EXPECT_TRUE (juce::String (run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("x.wav").getFullPathName(), "--quiet=yes" }).err).startsWith ("ostra: --quiet takes no value"));
+}
+
+TEST_F (CliFixture, FactoryPresetsByNameAreTheStatesTheyShipAs)
+{
+    const auto& table = presets::factoryPresets();
+    const auto listed = run ({ "presets" });
+    ASSERT_EQ (listed.status, 0) << listed.err;
+    juce::StringArray lines;
+    lines.addLines (juce::String (listed.out).trim());
+    ASSERT_EQ (lines.size(), (int) table.size());
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        EXPECT_TRUE (lines[(int) i].startsWith (table[i].name)) << lines[(int) i];
+        EXPECT_TRUE (lines[(int) i].endsWith (table[i].description)) << lines[(int) i];
+    }
+
+    // A render with --preset is a render with the preset's state file, --set values after it.
+    writeAudio ("in.wav", makeNoise (9000), 48000.0);
+    const auto& pingPong = table[2];
+    ASSERT_STREQ (pingPong.name, "Hat Ping-Pong");
+    const auto state = presets::stateOf (pingPong);
+    ASSERT_TRUE (file ("ping.state").replaceWithData (state.getData(), state.getSize()));
+
+    for (const auto* name : { "Hat Ping-Pong", "hat ping-pong" })
+    {
+        const auto byName = run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("by-name.wav").getFullPathName(), "--preset", name, "--set", "mix=80", "--bpm", "100" });
+        ASSERT_EQ (byName.status, 0) << byName.err;
+        ASSERT_EQ (run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("by-file.wav").getFullPathName(), "--state", file ("ping.state").getFullPathName(), "--set", "mix=80", "--bpm", "100" }).status, 0);
+        EXPECT_TRUE (identical (readAudio ("by-name.wav"), readAudio ("by-file.wav"))) << name;
+    }
+
+    const auto unknown = run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("x.wav").getFullPathName(), "--preset", "Hat Ping Pong!" });
+    EXPECT_EQ (unknown.status, 2);
+    EXPECT_TRUE (juce::String (unknown.err).startsWith ("ostra: no factory preset \"Hat Ping Pong!\" (did you mean \"Hat Ping-Pong\"? 'ostra presets' lists them)")) << unknown.err;
+    const auto both = run ({ "state", "save", file ("x.state").getFullPathName(), "--preset", "Init", "--state", file ("ping.state").getFullPathName() });
+    EXPECT_EQ (both.status, 2);
+    EXPECT_TRUE (juce::String (both.err).startsWith ("ostra: give --preset or --state, not both")) << both.err;
+    EXPECT_FALSE (file ("x.wav").exists() || file ("x.state").exists());
 }
 
 TEST_F (CliFixture, MonoInputFeedsBothChannelsAndKeepsLengthAndRate)

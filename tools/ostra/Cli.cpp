@@ -37,6 +37,7 @@ namespace
                 "                      one beyond its range is clamped, with a warning\n"
                 "  --strict            refuse a value beyond its range instead\n"
                 "  --state FILE        a saved state (or the XML 'ostra state show' prints), applied first\n"
+                "  --preset NAME       a factory preset instead ('ostra presets' lists them)\n"
                 "  --at TIME:ID=VALUE  a change before the first block that starts at TIME: a sample,\n"
                 "                      seconds (12.5s) or minutes and seconds (1:02.5)\n"
                 "  --bpm X             the tempo the play head reports, 0 to 1000 (default: none, 120)\n"
@@ -63,18 +64,26 @@ namespace
                 "usage: ostra params [--json]\n"
                 "\n"
                 "The 43 parameters in host order: ID, name, kind, range, step, default, unit and items.\n" } },
+            { "presets",
+              { presetsCommand,
+                "usage: ostra presets\n"
+                "\n"
+                "The factory presets, each with what it does: give one by name with --preset NAME\n"
+                "to render, state save, plot and snapshot (quoted when it has spaces, in any case).\n" } },
             { "state",
               { stateCommand,
                 "usage: ostra state show FILE\n"
-                "       ostra state save OUT [--set ID=VALUE]... [--strict] [--force]\n"
+                "       ostra state save OUT [--preset NAME | --state FILE] [--set ID=VALUE]... [--strict]\n"
+                "                       [--force]\n"
                 "\n"
-                "show prints the XML inside a saved state; save writes a state of the defaults with\n"
-                "changes, for the plug-in, the standalone app and 'ostra render --state'. An OUT that\n"
-                "holds audio, CSV or a picture is replaced only with --force.\n" } },
+                "show prints the XML inside a saved state; save writes a state of the defaults (or of a\n"
+                "factory preset, or a state file) with changes, for the plug-in, the standalone app and\n"
+                "'ostra render --state'. An OUT that holds audio, CSV or a picture is replaced only with\n"
+                "--force.\n" } },
             { "plot",
               { plotCommand,
-                "usage: ostra plot bands|shapes|motion|editor OUT.png [--state FILE] [--set ID=VALUE]...\n"
-                "                 [--bpm X] [--bars N] [--strict] [--force]\n"
+                "usage: ostra plot bands|shapes|motion|editor OUT.png [--preset NAME | --state FILE]\n"
+                "                 [--set ID=VALUE]... [--bpm X] [--bars N] [--strict] [--force]\n"
                 "\n"
                 "  bands    the four bands' magnitude responses at the crossovers set, measured through\n"
                 "           the splitter, and their sum\n"
@@ -85,7 +94,8 @@ namespace
                 "An OUT.png that holds audio, a state or CSV is replaced only with --force.\n" } },
             { "snapshot",
               { snapshotCommand,
-                "usage: ostra snapshot OUT.png [--state FILE] [--set ID=VALUE]... [--size WxH] [--audio IN]\n"
+                "usage: ostra snapshot OUT.png [--preset NAME | --state FILE] [--set ID=VALUE]... [--size WxH]\n"
+                "                      [--audio IN]\n"
                 "                      [--strict] [--force]\n"
                 "\n"
                 "Draws the editor into a PNG, after running up to a minute of IN through the processor\n"
@@ -102,6 +112,7 @@ namespace
                            "  render     run the plug-in over audio files\n"
                            "  analyze    loudness, true peak, correlation and mono loss of a file\n"
                            "  params     the parameters, with their ranges and defaults\n"
+                           "  presets    the factory presets, by name, with what each does\n"
                            "  state      show or save a state\n"
                            "  snapshot   draw the editor into a PNG\n"
                            "  plot       band responses, LFO shapes, band motion or the numbered editor\n"

@@ -34,6 +34,7 @@ struct Invocation
 int renderCommand (const Invocation& call);
 int analyzeCommand (const Invocation& call);
 int paramsCommand (const Invocation& call);
+int presetsCommand (const Invocation& call);
 int stateCommand (const Invocation& call);
 int snapshotCommand (const Invocation& call);
 int plotCommand (const Invocation& call);

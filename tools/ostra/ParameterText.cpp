@@ -65,24 +65,30 @@ juce::RangedAudioParameter& findParameter (PluginProcessor& processor, const juc
     if (auto* parameter = processor.apvts.getParameter (id))
         return *parameter;
 
+    juce::StringArray ids;
+
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            ids.add (ranged->paramID);
+
+    throw Error (("unknown parameter \"" + id + "\" (did you mean \"" + closestOf (id, ids) + "\"?)").toStdString());
+}
+
+juce::String closestOf (const juce::String& text, const juce::StringArray& candidates)
+{
     juce::String closest;
     int best = std::numeric_limits<int>::max();
 
-    for (auto* p : processor.getParameters())
+    for (const auto& candidate : candidates)
     {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        if (const auto distance = editDistance (text, candidate); distance < best)
         {
-            const auto distance = editDistance (id, ranged->paramID);
-
-            if (distance < best)
-            {
-                best = distance;
-                closest = ranged->paramID;
-            }
+            best = distance;
+            closest = candidate;
         }
     }
 
-    throw Error (("unknown parameter \"" + id + "\" (did you mean \"" + closest + "\"?)").toStdString());
+    return closest;
 }
 
 juce::String kindOf (const juce::RangedAudioParameter& parameter)

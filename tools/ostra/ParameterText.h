@@ -29,6 +29,9 @@ std::string rangeNote (const juce::RangedAudioParameter& parameter, const Assign
 /** Sets the parameter as a host would: normalised, then clamped and snapped by the parameter. */
 void applyAssignment (PluginProcessor& processor, const Assignment& assignment);
 
+/** The candidate nearest to text in edit distance, ignoring case; the first on ties. */
+juce::String closestOf (const juce::String& text, const juce::StringArray& candidates);
+
 /** "float", "bool" or "choice". */
 juce::String kindOf (const juce::RangedAudioParameter& parameter);
 } // namespace ostra::cli

@@ -259,7 +259,7 @@ namespace
 int plotCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--bpm", K::value }, { "--bars", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
+    const Options options (call.args, { { "--state", K::value }, { "--preset", K::value }, { "--set", K::value }, { "--bpm", K::value }, { "--bars", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
     options.expectPositional (2, 2, "what to plot (bands, shapes, motion or editor) and an OUT.png");
     const auto what = options.positional()[0];
     const auto target = pathFromArgument (options.positional()[1]);

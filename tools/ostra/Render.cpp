@@ -372,7 +372,7 @@ namespace
 int renderCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--quiet", K::flag }, { "--force", K::flag }, { "--strict", K::flag } });
+    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--preset", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--quiet", K::flag }, { "--force", K::flag }, { "--strict", K::flag } });
     options.expectPositional (0, 0, "");
 
     RenderSettings settings;

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "Cli.h"
+#include "FactoryPresets.h"
 #include "Options.h"
 #include "state/StateBlob.h"
 
@@ -93,6 +94,9 @@ std::unique_ptr<PluginProcessor> ProcessorSettings::makeProcessor() const
 {
     auto processor = std::make_unique<PluginProcessor>();
 
+    for (const auto& setting : preset)
+        applyAssignment (*processor, setting);
+
     if (stateFile.has_value())
         loadStateBytes (*processor, stateBytes, *stateFile);
 
@@ -165,6 +169,30 @@ ProcessorSettings ProcessorSettings::read (const Options& options)
 
     if (const auto state = options.value ("--state"))
         settings.stateFile = pathFromArgument (*state);
+
+    if (const auto name = options.value ("--preset"))
+    {
+        if (settings.stateFile.has_value())
+            throw Error ("give --preset or --state, not both", 2);
+
+        const auto& table = presets::factoryPresets();
+        const auto wanted = juce::String::fromUTF8 (name->c_str());
+        const auto found = std::find_if (table.begin(), table.end(), [&wanted] (const presets::FactoryPreset& p)
+                                         { return wanted.equalsIgnoreCase (p.name); });
+
+        if (found == table.end())
+        {
+            juce::StringArray names;
+
+            for (const auto& p : table)
+                names.add (p.name);
+
+            throw Error ("no factory preset \"" + *name + "\" (did you mean \"" + closestOf (wanted, names).toStdString() + "\"? 'ostra presets' lists them)", 2);
+        }
+
+        for (const auto* setting : found->settings)
+            settings.preset.push_back (parseAssignment (setting));
+    }
 
     for (const auto& set : options.values ("--set"))
         settings.sets.push_back (parseAssignment (juce::String::fromUTF8 (set.c_str())));

@@ -92,7 +92,7 @@ void writePng (const juce::Image& image, const fs::path& target)
 int snapshotCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--audio", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
+    const Options options (call.args, { { "--state", K::value }, { "--preset", K::value }, { "--set", K::value }, { "--size", K::value }, { "--audio", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
     options.expectPositional (1, 1, "an OUT.png to draw into");
     const auto target = pathFromArgument (options.positional()[0]);
     auto settings = ProcessorSettings::read (options);

@@ -30,7 +30,7 @@ int stateCommand (const Invocation& call)
     {
         const std::vector<std::string> rest (call.args.begin() + 1, call.args.end());
         using K = Options::Kind;
-        const Options options (rest, { { "--set", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
+        const Options options (rest, { { "--preset", K::value }, { "--state", K::value }, { "--set", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
         options.expectPositional (1, 1, "an OUT file to save to");
         const auto target = pathFromArgument (options.positional()[0]);
         checkReplaceable (target, Content::state, options.has ("--force"), "the state");
