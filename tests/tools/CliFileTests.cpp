@@ -584,6 +584,48 @@ TEST_F (FileFixture, HelpVersionTimesAndSummaries)
     EXPECT_NE (json.out.find ("\"seconds\":2,"), std::string::npos) << json.out;
 }
 
+TEST_F (FileFixture, AnalyzeTakesSeveralFilesAndItsJsonSaysNullForWhatCannotBeMeasured)
+{
+    juce::AudioBuffer<float> silence (2, 48000);
+    silence.clear();
+    writeWith ("tone.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, stereo (makeSine (96000, 1000.0, 48000.0, 0.5f)));
+    writeWith ("silence.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, silence);
+    writeWith ("short.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, stereo (makeSine (9600, 1000.0, 48000.0, 0.5f)));
+    file ("broken.wav").replaceWithText ("not audio");
+
+    const auto json = runBytes ({ "analyze", path ("tone.wav"), path ("silence.wav"), path ("broken.wav"), path ("short.wav"), "--json" });
+    EXPECT_EQ (json.status, 1);
+    EXPECT_NE (json.err.find ("ostra: cannot read input " + path ("broken.wav")), std::string::npos) << json.err;
+    juce::StringArray objects;
+    objects.addLines (juce::String (json.out).trim());
+    ASSERT_EQ (objects.size(), 3) << json.out;
+
+    // Rounded as the README says, each the shortest text of its rounded value: 0, never -0;
+    // null for what cannot be measured (silence, or less than one 400 ms loudness block).
+    EXPECT_TRUE (objects[0].contains ("\"loudnessLufs\":-6.01,\"truePeakDbtp\":-6.02,\"samplePeakDbfs\":-6.02,\"correlation\":1,\"monoLossDb\":0}")) << objects[0];
+    EXPECT_TRUE (objects[1].contains ("\"loudnessLufs\":null,\"truePeakDbtp\":null,\"samplePeakDbfs\":null,\"correlation\":0,\"monoLossDb\":0}")) << objects[1];
+    EXPECT_TRUE (objects[2].contains ("\"seconds\":0.2,\"loudnessLufs\":null,\"truePeakDbtp\":-6.02,")) << objects[2];
+    EXPECT_FALSE (json.out.find ("-0,") != std::string::npos || json.out.find ("-0}") != std::string::npos) << json.out;
+
+    for (const auto& object : objects)
+        EXPECT_TRUE (juce::JSON::parse (object).isObject()) << object;
+
+    // As text, one line each.
+    const auto text = runBytes ({ "analyze", path ("tone.wav"), path ("short.wav") });
+    ASSERT_EQ (text.status, 0) << text.err;
+    EXPECT_EQ (text.out, "tone.wav: WAV, 32-bit float, 48000 Hz, stereo, 2.000 s; -6.0 LUFS, true peak -6.0 dBTP, sample peak -6.0 dBFS, correlation 1.00, mono loss 0.0 dB\n"
+                         "short.wav: WAV, 32-bit float, 48000 Hz, stereo, 0.200 s; n/a LUFS, true peak -6.0 dBTP, sample peak -6.0 dBFS, correlation 1.00, mono loss 0.0 dB\n");
+
+    // A render's report as JSON: one object per file, the input's and the output's figures.
+    const auto report = runBytes ({ "render", "--in", path ("tone.wav"), "--out", path ("out.wav"), "--report", "--json", "--quiet" });
+    ASSERT_EQ (report.status, 0) << report.err;
+    const auto parsed = juce::JSON::parse (juce::String (report.out));
+    EXPECT_EQ (parsed["file"].toString(), juce::String (path ("out.wav")));
+    EXPECT_EQ ((double) parsed["input"]["loudnessLufs"], -6.01);
+    EXPECT_EQ ((int) parsed["output"]["frames"], 96000);
+    EXPECT_TRUE (parsed["output"].hasProperty ("monoLossDb"));
+}
+
 TEST_F (FileFixture, ABatchRendersEachFileAndNamesTheOnesThatFailed)
 {
     ASSERT_TRUE (file ("a").createDirectory());

@@ -45,6 +45,7 @@ namespace
                 "  --bits 16|24|32     integer sample depth for .wav, .aif, .caf (32: float); 16|24 for .flac\n"
                 "  --levels FILE.csv   band levels and positions, one row per block\n"
                 "  --report            loudness (LUFS), true peak, correlation and mono loss, in and out\n"
+                "  --json              the report as JSON, one object per file\n"
                 "  --allow-truncated   render a file that holds fewer frames than its header promises\n"
                 "  --quiet             no progress and no summary\n"
                 "  --force             replace an output that holds another kind of file (a state, CSV,\n"
@@ -55,10 +56,13 @@ namespace
                 "written over.\n" } },
             { "analyze",
               { analyzeCommand,
-                "usage: ostra analyze FILE [--json]\n"
+                "usage: ostra analyze FILE... [--json] [--allow-truncated]\n"
                 "\n"
                 "Integrated loudness (LUFS) and true peak (dBTP) per EBU R 128, sample peak, stereo\n"
-                "correlation and the level lost when the file is folded to mono, (L+R)/2.\n" } },
+                "correlation and the level lost when the file is folded to mono, (L+R)/2. Several\n"
+                "files get one line (or JSON object) each. In JSON, seconds are rounded to 0.001, levels\n"
+                "to 0.01 dB and the correlation to 0.0001; what cannot be measured is null (the loudness\n"
+                "of silence or of less than 0.4 s, the peak of silence).\n" } },
             { "params",
               { paramsCommand,
                 "usage: ostra params [--json]\n"

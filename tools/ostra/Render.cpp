@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 #include "Cli.h"
+#include "Json.h"
 #include "Options.h"
 #include "Progress.h"
 #include "Session.h"
@@ -25,7 +26,7 @@ namespace
     {
         ProcessorSettings processor;
         std::optional<int> bits;
-        bool allowTruncated = false, report = false, quiet = false;
+        bool allowTruncated = false, report = false, json = false, quiet = false;
     };
 
     /** What a finished file reports. */
@@ -173,7 +174,10 @@ namespace
         if (writer.resamples())
             outcome.summary += "; resampled from " + std::to_string ((int) rate) + " to " + std::to_string ((int) writer.fileRate()) + " Hz for Opus";
 
-        if (settings.report)
+        if (settings.report && settings.json)
+            outcome.report = "{\"file\":" + json::text (displayName (job.output)) + ",\"input\":{" + jsonMembers (inputReport->figures(), rate)
+                             + "},\"output\":{" + jsonMembers (outputReport->figures(), rate) + "}}\n";
+        else if (settings.report)
             outcome.report = displayName (job.output.filename()) + "\n" + reportText (inputReport->figures(), outputReport->figures());
 
         return outcome;
@@ -372,7 +376,7 @@ namespace
 int renderCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--preset", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--quiet", K::flag }, { "--force", K::flag }, { "--strict", K::flag } });
+    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--preset", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--json", K::flag }, { "--quiet", K::flag }, { "--force", K::flag }, { "--strict", K::flag } });
     options.expectPositional (0, 0, "");
 
     RenderSettings settings;
@@ -388,6 +392,10 @@ int renderCommand (const Invocation& call)
 
     settings.allowTruncated = options.has ("--allow-truncated");
     settings.report = options.has ("--report");
+    settings.json = options.has ("--json");
+
+    if (settings.json && ! settings.report)
+        throw Error ("--json goes with --report: it writes the report as JSON", 2);
     settings.quiet = options.has ("--quiet");
     const auto jobsAtOnce = options.integer ("--jobs", 1, 256).value_or ((int) std::max (1u, std::thread::hardware_concurrency()));
 
