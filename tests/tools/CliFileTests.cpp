@@ -21,10 +21,11 @@ namespace
     {
         std::string path (const char* name) const { return file (name).getFullPathName().toStdString(); }
 
-        Result runBytes (const std::vector<std::string>& args) const
+        Result runBytes (const std::vector<std::string>& args, const std::string& standardInput = {}) const
         {
+            std::istringstream in (standardInput);
             std::ostringstream out, err;
-            const auto status = cli::run (args, out, err);
+            const auto status = cli::run (args, out, err, false, &in);
             return { status, out.str(), err.str() };
         }
 
@@ -496,6 +497,66 @@ TEST_F (FileFixture, OpusFromAnyRateIsResampledTo48kHzAndSaysSo)
     }
 }
 
+TEST_F (FileFixture, AHyphenIsStandardInputOrOutput)
+{
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, stereo (makeNoise (30000, 0.4f, 3)));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("in.wav").loadFileAsData (bytes));
+    const std::string input ((const char*) bytes.getData(), bytes.getSize());
+
+    // Audio in through standard input, out through standard output in the format --format names.
+    ASSERT_EQ (runBytes ({ "render", "--in", path ("in.wav"), "--out", path ("named.flac"), "--set", "mix=60" }).status, 0);
+    const auto piped = runBytes ({ "render", "--in", "-", "--out", "-", "--format", "flac", "--set", "mix=60" }, input);
+    ASSERT_EQ (piped.status, 0) << piped.err;
+    EXPECT_NE (piped.err.find ("standard output: 0:00.6 of audio"), std::string::npos) << piped.err;
+    ASSERT_TRUE (file ("piped.flac").replaceWithData (piped.out.data(), piped.out.size()));
+    EXPECT_EQ (infoOf ("piped.flac").format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    EXPECT_TRUE (identical (readWith ("piped.flac"), readWith ("named.flac")));
+
+    // The report goes to the error stream when the audio takes the output.
+    const auto reported = runBytes ({ "render", "--in", "-", "--out", "-", "--format", "wav", "--report", "--quiet" }, input);
+    ASSERT_EQ (reported.status, 0) << reported.err;
+    EXPECT_EQ (reported.out.rfind ("RIFF", 0), 0u);
+    EXPECT_NE (reported.err.find ("mono loss"), std::string::npos) << reported.err;
+
+    const auto analyzed = runBytes ({ "analyze", "-", "--json" }, input);
+    ASSERT_EQ (analyzed.status, 0) << analyzed.err;
+    EXPECT_NE (analyzed.out.find ("\"file\":\"standard input\",\"format\":\"WAV, 24-bit integer\""), std::string::npos) << analyzed.out;
+    EXPECT_NE (analyzed.out.find ("\"frames\":30000,"), std::string::npos) << analyzed.out;
+
+    // A state through both.
+    const auto saved = runBytes ({ "state", "save", "-", "--set", "mix=40" });
+    ASSERT_EQ (saved.status, 0) << saved.err;
+    const auto shown = runBytes ({ "state", "show", "-" }, saved.out);
+    ASSERT_EQ (shown.status, 0) << shown.err;
+    EXPECT_NE (shown.out.find ("id=\"mix\" value=\"40"), std::string::npos) << shown.out;
+
+    // What cannot work is refused before anything is read.
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string says;
+    };
+
+    const Case cases[] = {
+        { { "render", "--in", "-", "--out", "-" }, "--out - (standard output) needs --format" },
+        { { "render", "--in", "-", "--in", "-", "--out-dir", path ("o") }, "standard input" },
+        { { "render", "--in", "-", "--out", path ("x.wav"), "--state", "-" }, "standard input can be read once" },
+        { { "render", "--in", "-", "--out", "-", "--format", "wav", "--levels", "-" }, "is also the output" },
+        { { "analyze", "-" }, "standard input: not an audio file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (joined (c.args));
+        const auto refused = runBytes (c.args, c.args[0] == "analyze" ? std::string ("not audio") : input);
+        EXPECT_NE (refused.status, 0);
+        EXPECT_TRUE (refused.out.empty());
+        EXPECT_NE (refused.err.find (c.says), std::string::npos) << refused.err;
+        EXPECT_FALSE (file ("x.wav").exists() || file ("o").exists());
+    }
+}
+
 TEST_F (FileFixture, MessagesNameTheActualProblem)
 {
     writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (4800)));
@@ -690,6 +751,16 @@ TEST (SignalReport, MeetsTheLoudnessReferenceAndKnownCorrelations)
 }
 
 #ifdef OSTRA_CLI_PATH
+TEST_F (FileFixture, OstraSitsInAShellPipe)
+{
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (48000)));
+    const auto command = "cat '" + path ("in.wav") + "' | '" OSTRA_CLI_PATH "' render --in - --out - --format flac --quiet | '" OSTRA_CLI_PATH "' analyze - --json > '" + path ("analyzed.json") + "'";
+    ASSERT_EQ (std::system (command.c_str()), 0);
+    const auto json = juce::JSON::parse (file ("analyzed.json"));
+    EXPECT_EQ (json["format"].toString(), "FLAC, 24-bit integer");
+    EXPECT_EQ ((int) json["frames"], 48000);
+}
+
 TEST_F (FileFixture, AnInterruptedRenderLeavesNothingBehind)
 {
     // Long enough, at one sample per block, to be interrupted mid-way.

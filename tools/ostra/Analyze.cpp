@@ -13,6 +13,7 @@ namespace
     /** One file measured. */
     struct Analysis
     {
+        std::string name; ///< the path, or "standard input"
         fs::path path;
         std::string format;
         double sampleRate;
@@ -20,9 +21,9 @@ namespace
         SignalReport::Figures figures;
     };
 
-    Analysis analyze (const fs::path& path, bool allowTruncated)
+    Analysis analyze (const fs::path& path, bool allowTruncated, std::istream& standardInput)
     {
-        AudioReader reader (path);
+        AudioReader reader (path, &standardInput);
         reader.refuseIfShort (allowTruncated, "analyze");
 
         SignalReport report (reader.sampleRate());
@@ -32,12 +33,12 @@ namespace
             report.add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
 
         reader.refuseIfShort (allowTruncated, "analyze");
-        return { path, reader.formatName(), reader.sampleRate(), reader.numChannels(), report.figures() };
+        return { reader.displayedName(), path, reader.formatName(), reader.sampleRate(), reader.numChannels(), report.figures() };
     }
 
     std::string jsonOf (const Analysis& a)
     {
-        return "{\"file\":" + json::text (displayName (a.path)) + ",\"format\":" + json::text (a.format) + ",\"sampleRate\":" + json::number (a.sampleRate)
+        return "{\"file\":" + json::text (a.name) + ",\"format\":" + json::text (a.format) + ",\"sampleRate\":" + json::number (a.sampleRate)
                + ",\"channels\":" + std::to_string (a.channels) + "," + jsonMembers (a.figures, a.sampleRate) + "}\n";
     }
 
@@ -45,7 +46,7 @@ namespace
     std::string headingOf (const Analysis& a)
     {
         char line[160];
-        std::snprintf (line, sizeof (line), "%s: %s, %d Hz, %s, %.3f s", displayName (a.path.filename()).c_str(), a.format.c_str(), (int) a.sampleRate, a.channels == 1 ? "mono" : "stereo", (double) a.figures.frames / a.sampleRate);
+        std::snprintf (line, sizeof (line), "%s: %s, %d Hz, %s, %.3f s", (isStandardStream (a.path) ? a.name : displayName (a.path.filename())).c_str(), a.format.c_str(), (int) a.sampleRate, a.channels == 1 ? "mono" : "stereo", (double) a.figures.frames / a.sampleRate);
         return line;
     }
 
@@ -79,7 +80,7 @@ int analyzeCommand (const Invocation& call)
     // One file: its figures one to a line, and its error is the command's own.
     if (files.size() == 1)
     {
-        const auto a = analyze (pathFromArgument (files[0]), allowTruncated);
+        const auto a = analyze (pathFromArgument (files[0]), allowTruncated, call.in);
         call.out << (options.has ("--json") ? jsonOf (a) : blockOf (a));
         return 0;
     }
@@ -91,7 +92,7 @@ int analyzeCommand (const Invocation& call)
     {
         try
         {
-            const auto a = analyze (pathFromArgument (file), allowTruncated);
+            const auto a = analyze (pathFromArgument (file), allowTruncated, call.in);
             call.out << (options.has ("--json") ? jsonOf (a) : lineOf (a));
         }
         catch (const Error& e)

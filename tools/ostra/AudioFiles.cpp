@@ -275,10 +275,9 @@ namespace
         }
     }
 
-    /** The output format an extension asks for, 0 when there is none. */
-    int containerFor (const fs::path& target)
+    /** The output format an extension (".wav") asks for, 0 when there is none. */
+    int containerFor (std::string extension)
     {
-        auto extension = target.extension().string();
         std::transform (extension.begin(), extension.end(), extension.begin(), [] (unsigned char c)
                         { return (char) std::tolower (c); });
 
@@ -297,12 +296,12 @@ namespace
         return 0;
     }
 
-    int outputFormat (const fs::path& target, std::optional<int> bits)
+    int outputFormat (const fs::path& target, const std::string& extension, std::optional<int> bits)
     {
-        const auto container = containerFor (target);
+        const auto container = containerFor (extension);
 
         if (container == 0)
-            throw Error ("cannot write " + displayName (target) + ": unknown output format (use .wav, .aif, .caf, .flac, .ogg or .opus)", 2);
+            throw Error ("cannot write " + displayName (target) + ": unknown output format \"" + extension + "\" (use .wav, .aif, .caf, .flac, .ogg or .opus)", 2);
 
         if ((container & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
         {
@@ -339,15 +338,27 @@ namespace
     }
 } // namespace
 
-AudioReader::AudioReader (const fs::path& path)
-    : file (path)
+AudioReader::AudioReader (const fs::path& path, std::istream* standardInput)
+    : file (path), name (isStandardStream (path) ? "standard input" : displayName (path))
 {
-    requireFile (path, "input ");
+    if (isStandardStream (path))
+    {
+        if (standardInput == nullptr)
+            throw Error ("cannot read audio from standard input here");
+
+        spooled = std::make_unique<SpooledInput> (*standardInput);
+    }
+    else
+    {
+        requireFile (path, "input ");
+    }
+
+    const auto& source = spooled != nullptr ? spooled->path() : path;
     SF_INFO info {};
-    handle = openFile (path, SFM_READ, info);
+    handle = openFile (source, SFM_READ, info);
 
     if (handle == nullptr)
-        throw Error ("cannot read input " + displayName (path) + ": not an audio file ostra reads (WAV, RF64, W64, AIFF, AIFF-C, CAF, FLAC, Ogg Vorbis, Opus, MP3): "
+        throw Error ("cannot read input " + name + ": not an audio file ostra reads (WAV, RF64, W64, AIFF, AIFF-C, CAF, FLAC, Ogg Vorbis, Opus, MP3): "
                      + std::string (sf_strerror (nullptr)));
 
     rate = (double) info.samplerate;
@@ -358,14 +369,14 @@ AudioReader::AudioReader (const fs::path& path)
     {
         // The destructor does not run for a constructor that throws.
         sf_close (std::exchange (handle, nullptr));
-        throw Error ("input " + displayName (path) + " has " + std::to_string (channels) + " channels; only mono and stereo files can be rendered");
+        throw Error ("input " + name + " has " + std::to_string (channels) + " channels; only mono and stereo files can be rendered");
     }
 
     // Ogg files whose end is missing report no length at all.
     const auto lengthKnown = info.frames < SF_COUNT_MAX;
     const auto reported = lengthKnown ? std::optional<int64_t> (info.frames) : std::nullopt;
     available = reported.value_or (std::numeric_limits<int64_t>::max());
-    promised = statedFrames (handle, path, format, channels, reported);
+    promised = statedFrames (handle, source, format, channels, reported);
     estimated = promised.has_value() ? promised : reported;
 }
 
@@ -377,7 +388,7 @@ AudioReader::~AudioReader()
 
 std::string AudioReader::truncation() const
 {
-    return displayName (file) + " is truncated: its header promises " + std::to_string (promised.value_or (0)) + " frames, it holds "
+    return name + " is truncated: its header promises " + std::to_string (promised.value_or (0)) + " frames, it holds "
            + std::to_string (available);
 }
 
@@ -436,7 +447,7 @@ int AudioReader::read (juce::AudioBuffer<float>& buffer, int n)
         // A decoder that loses its way after some of the data has found the file cut short: what
         // it gave is kept, and the truncation check says the rest.
         if (position + std::max (got, 0) == 0)
-            throw Error ("cannot read input " + displayName (file) + ": " + sf_strerror (handle));
+            throw Error ("cannot read input " + name + ": " + sf_strerror (handle));
 
         got = std::max (got, 0);
         ended = true;
@@ -462,12 +473,12 @@ int AudioReader::read (juce::AudioBuffer<float>& buffer, int n)
     return got;
 }
 
-void AudioWriter::check (const fs::path& target, double sampleRate, std::optional<int> bits)
+void AudioWriter::check (const fs::path& target, const std::string& extension, double sampleRate, std::optional<int> bits)
 {
     SF_INFO info {};
     info.samplerate = (int) sampleRate;
     info.channels = 2;
-    info.format = outputFormat (target, bits);
+    info.format = outputFormat (target, extension, bits);
 
     info.samplerate = (int) fileRateFor (info.format, sampleRate);
 
@@ -521,12 +532,12 @@ struct AudioWriter::Resampler
     std::vector<float> out;
 };
 
-AudioWriter::AudioWriter (const fs::path& path, const fs::path& targetName, double sampleRate, std::optional<int> bits)
+AudioWriter::AudioWriter (const fs::path& path, const fs::path& targetName, const std::string& extension, double sampleRate, std::optional<int> bits)
     : target (targetName)
 {
-    check (targetName, sampleRate, bits);
+    check (targetName, extension, sampleRate, bits);
     SF_INFO info {};
-    info.format = outputFormat (targetName, bits);
+    info.format = outputFormat (targetName, extension, bits);
     rate = fileRateFor (info.format, sampleRate);
     info.samplerate = (int) rate;
     info.channels = 2;

@@ -17,9 +17,10 @@ namespace ostra::cli
 class AudioReader
 {
 public:
-    /** Opens the file; throws Error naming it and the problem (no such file, a folder, not audio
-        libsndfile can read, more than two channels). */
-    explicit AudioReader (const fs::path& path);
+    /** Opens the file ("-": standard input, read whole from standardInput first); throws Error
+        naming it and the problem (no such file, a folder, not audio libsndfile can read, more than
+        two channels). */
+    explicit AudioReader (const fs::path& path, std::istream* standardInput = nullptr);
     ~AudioReader();
 
     AudioReader (const AudioReader&) = delete;
@@ -58,12 +59,17 @@ public:
 
     const fs::path& path() const noexcept { return file; }
 
+    /** The file's name in messages: its path, or "standard input". */
+    const std::string& displayedName() const noexcept { return name; }
+
     /** Reads up to n frames into channels 0 and 1 of buffer from sample 0 (a mono file feeds both);
         returns the frames read, fewer only at the end of the data. Throws Error on a read error. */
     int read (juce::AudioBuffer<float>& buffer, int n);
 
 private:
     fs::path file;
+    std::string name;
+    std::unique_ptr<SpooledInput> spooled;
     sf_private_tag* handle = nullptr;
     double rate = 0.0;
     int channels = 0, format = 0;
@@ -81,12 +87,13 @@ private:
 class AudioWriter
 {
 public:
-    /** Checks that the extension names a format that takes this rate and bit depth; throws Error
-        otherwise. Nothing is written. */
-    static void check (const fs::path& target, double sampleRate, std::optional<int> bits);
+    /** Checks that the extension (".wav") names a format that takes this rate and bit depth;
+        throws Error naming target otherwise. Nothing is written. */
+    static void check (const fs::path& target, const std::string& extension, double sampleRate, std::optional<int> bits);
 
-    /** Creates the file at path (a temporary file; target is the name used in messages). */
-    AudioWriter (const fs::path& path, const fs::path& target, double sampleRate, std::optional<int> bits);
+    /** Creates the file at path (a temporary file; target is the name used in messages) in the
+        format the extension names. */
+    AudioWriter (const fs::path& path, const fs::path& target, const std::string& extension, double sampleRate, std::optional<int> bits);
     ~AudioWriter();
 
     AudioWriter (const AudioWriter&) = delete;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <iostream>
 #include <map>
 
 namespace ostra::cli
@@ -25,13 +26,14 @@ namespace
                 "Runs the plug-in's audio path over audio files, exactly as a host would.\n"
                 "\n"
                 "  --in IN...          input file(s): WAV, RF64, W64, AIFF, AIFF-C, CAF, FLAC, Ogg Vorbis,\n"
-                "                      Opus or MP3, mono (fed to both inputs) or stereo\n"
+                "                      Opus or MP3, mono (fed to both inputs) or stereo; - is standard input\n"
                 "  --out OUT           output file; its extension picks the format: .wav, .aif, .caf\n"
                 "                      (32-bit float), .flac (24-bit), .ogg (Vorbis) or .opus (at 8, 12,\n"
-                "                      16, 24 or 48 kHz; other rates are resampled to 48 kHz)\n"
+                "                      16, 24 or 48 kHz; other rates are resampled to 48 kHz);\n"
+                "                      - is standard output, in the format --format names\n"
                 "  --out-dir DIR       for several inputs: each is written to DIR (made if\n"
                 "                      missing) under its own name\n"
-                "  --format EXT        with --out-dir: write EXT files (wav, flac, ...) instead\n"
+                "  --format EXT        with --out-dir or --out -: write EXT (wav, flac, ...)\n"
                 "  --jobs N            with --out-dir: files rendered at once (default: the cores)\n"
                 "  --set ID=VALUE      a parameter's plain value (xover1=800, b2Shape=\"Saw Up\", sync=off);\n"
                 "                      one beyond its range is clamped, with a warning\n"
@@ -43,7 +45,7 @@ namespace
                 "  --bpm X             the tempo the play head reports, 0 to 1000 (default: none, 120)\n"
                 "  --block N           block size, 1 to 65536 (default 512)\n"
                 "  --bits 16|24|32     integer sample depth for .wav, .aif, .caf (32: float); 16|24 for .flac\n"
-                "  --levels FILE.csv   band levels and positions, one row per block\n"
+                "  --levels FILE.csv   band levels and positions, one row per block (- : standard output)\n"
                 "  --report            loudness (LUFS), true peak, correlation and mono loss, in and out\n"
                 "  --json              the report as JSON, one object per file\n"
                 "  --allow-truncated   render a file that holds fewer frames than its header promises\n"
@@ -53,10 +55,11 @@ namespace
                 "\n"
                 "An output is written under a hidden name and replaces the file only when complete; an\n"
                 "error or an interruption (Ctrl+C) leaves no trace, and nothing the render reads is ever\n"
-                "written over.\n" } },
+                "written over. Standard output gets the file once it is complete; the report then goes\n"
+                "to standard error. Options take their value after a space or an equals sign.\n" } },
             { "analyze",
               { analyzeCommand,
-                "usage: ostra analyze FILE... [--json] [--allow-truncated]\n"
+                "usage: ostra analyze FILE... [--json] [--allow-truncated]     (- : standard input)\n"
                 "\n"
                 "Integrated loudness (LUFS) and true peak (dBTP) per EBU R 128, sample peak, stereo\n"
                 "correlation and the level lost when the file is folded to mono, (L+R)/2. Several\n"
@@ -76,7 +79,7 @@ namespace
                 "to render, state save, plot and snapshot (quoted when it has spaces, in any case).\n" } },
             { "state",
               { stateCommand,
-                "usage: ostra state show FILE\n"
+                "usage: ostra state show FILE                                  (- : standard input)\n"
                 "       ostra state save OUT [--preset NAME | --state FILE] [--set ID=VALUE]... [--strict]\n"
                 "                       [--force]\n"
                 "\n"
@@ -114,13 +117,14 @@ namespace
     const char* overview = "usage: ostra COMMAND [options]\n"
                            "\n"
                            "  render     run the plug-in over audio files\n"
-                           "  analyze    loudness, true peak, correlation and mono loss of a file\n"
+                           "  analyze    loudness, true peak, correlation and mono loss of audio files\n"
                            "  params     the parameters, with their ranges and defaults\n"
                            "  presets    the factory presets, by name, with what each does\n"
                            "  state      show or save a state\n"
                            "  snapshot   draw the editor into a PNG\n"
                            "  plot       band responses, LFO shapes, band motion or the numbered editor\n"
                            "\n"
+                           "A file named - is standard input, or standard output where ostra writes.\n"
                            "ostra help COMMAND (or ostra COMMAND --help) tells more; ostra --version.\n";
 
     bool asksForHelp (const std::vector<std::string>& args)
@@ -129,7 +133,7 @@ namespace
     }
 } // namespace
 
-int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal)
+int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal, std::istream* in)
 {
     const auto name = args.empty() ? std::string() : args[0];
     std::string hint = "ostra help";
@@ -178,7 +182,7 @@ int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             return 0;
         }
 
-        return found->second.run ({ args, out, err, isTerminal });
+        return found->second.run ({ args, in != nullptr ? *in : std::cin, out, err, isTerminal });
     }
     catch (const Error& e)
     {

@@ -41,9 +41,17 @@ std::string displayName (const fs::path& path)
 #endif
 }
 
+bool isStandardStream (const fs::path& path)
+{
+    return path == "-";
+}
+
 bool sameFile (const fs::path& a, const fs::path& b)
 {
     std::error_code ea, eb, e;
+
+    if (isStandardStream (a) || isStandardStream (b))
+        return isStandardStream (a) && isStandardStream (b);
 
     if (fs::exists (a, ea) && fs::exists (b, eb))
         return fs::equivalent (a, b, e);
@@ -162,8 +170,21 @@ void checkReplaceable (const fs::path& target, Content what, bool force, const s
         throw Error (role + " " + displayName (target) + " holds " + held + ", not " + wanted + ": give another name, or --force to replace it", 2);
 }
 
-std::string readWholeFile (const fs::path& path, const std::string& what)
+std::string readWholeFile (const fs::path& path, const std::string& what, std::istream* standardInput)
 {
+    if (isStandardStream (path))
+    {
+        if (standardInput == nullptr)
+            throw Error ("cannot read " + what + "from standard input here");
+
+        std::string bytes ((std::istreambuf_iterator<char> (*standardInput)), std::istreambuf_iterator<char>());
+
+        if (standardInput->bad())
+            throw Error ("cannot read " + what + "from standard input");
+
+        return bytes;
+    }
+
     requireFile (path, what);
     std::ifstream in (path, std::ios::binary);
     std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
@@ -233,15 +254,73 @@ namespace
 #endif
         return true;
     }
+
+    /** Creates ".NAME.ostra-XXXXXX.part" in folder, a name no other run takes; what names the
+        file in messages. */
+    fs::path claimTemporary (const fs::path& folder, const std::string& name, const std::string& what)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            auto candidate = folder / ("." + name + ".ostra-" + randomSuffix() + ".part");
+
+            if (createExclusively (candidate))
+                return candidate;
+
+            if (errno != EEXIST)
+                throw Error ("cannot write " + what + ": " + std::strerror (errno));
+        }
+
+        throw Error ("cannot write " + what + ": no temporary file could be made beside it");
+    }
 } // namespace
 
-OutputFile::OutputFile (const fs::path& target)
-    : given (target), destination (throughLinks (target))
+SpooledInput::SpooledInput (std::istream& in)
+{
+    std::error_code error;
+    file = claimTemporary (fs::temp_directory_path (error), "standard-input", "standard input");
+    cleanupSlot = registerTemporaryFile (file);
+    std::ofstream copy (file, std::ios::binary | std::ios::trunc);
+
+    // An empty input leaves the stream failed without anything to copy: that is for the reader to say.
+    if (in.peek() != std::char_traits<char>::eof())
+        copy << in.rdbuf();
+
+    copy.flush();
+
+    if (! copy || in.bad())
+    {
+        fs::remove (file, error);
+        releaseTemporaryFile (cleanupSlot);
+        throw Error ("cannot read standard input: the temporary folder may be full");
+    }
+}
+
+SpooledInput::~SpooledInput()
+{
+    std::error_code error;
+    fs::remove (file, error);
+    releaseTemporaryFile (cleanupSlot);
+}
+
+OutputFile::OutputFile (const fs::path& target, std::ostream* out)
+    : given (target), standardOutput (out)
 {
     if (given.empty())
         throw Error ("cannot write to an empty file name");
 
     std::error_code error;
+
+    if (isStandardStream (given))
+    {
+        if (standardOutput == nullptr)
+            throw Error ("cannot write to standard output here");
+
+        temporaryPath = claimTemporary (fs::temp_directory_path (error), "standard-output", "standard output");
+        cleanupSlot = registerTemporaryFile (temporaryPath);
+        return;
+    }
+
+    destination = throughLinks (target);
 
     if (fs::is_directory (destination, error))
         throw Error ("cannot write " + displayName (given) + ": it is a folder");
@@ -251,19 +330,7 @@ OutputFile::OutputFile (const fs::path& target)
     if (! fs::is_directory (folder, error))
         throw Error ("cannot write " + displayName (given) + ": no such folder " + displayName (folder));
 
-    for (int attempt = 0; attempt < 20 && temporaryPath.empty(); ++attempt)
-    {
-        auto candidate = folder / ("." + destination.filename().string() + ".ostra-" + randomSuffix() + ".part");
-
-        if (createExclusively (candidate))
-            temporaryPath = candidate;
-        else if (errno != EEXIST)
-            throw Error ("cannot write " + displayName (given) + ": " + std::strerror (errno));
-    }
-
-    if (temporaryPath.empty())
-        throw Error ("cannot write " + displayName (given) + ": no temporary file could be made beside it");
-
+    temporaryPath = claimTemporary (folder, destination.filename().string(), displayName (given));
     cleanupSlot = registerTemporaryFile (temporaryPath);
 }
 
@@ -291,6 +358,22 @@ void OutputFile::write (const void* data, size_t size)
 void OutputFile::commit()
 {
     std::error_code error;
+
+    // Standard output gets the file whole, once it is complete; the temporary file then goes.
+    if (isStandardStream (given))
+    {
+        std::ifstream in (temporaryPath, std::ios::binary);
+
+        if (in.peek() != std::char_traits<char>::eof())
+            *standardOutput << in.rdbuf();
+
+        standardOutput->flush();
+
+        if (! *standardOutput)
+            throw Error ("cannot write to standard output");
+
+        return;
+    }
 
     // An existing file keeps the permissions the user gave it.
     const auto existing = fs::status (destination, error);

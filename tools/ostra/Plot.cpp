@@ -272,18 +272,23 @@ int plotCommand (const Invocation& call)
     refuseToOverwrite (target, "the plot", settings.stateFile, std::nullopt);
     checkReplaceable (target, Content::png, options.has ("--force"), "the plot");
     settings.blockSize = 64; // fine enough steps for the motion plot
-    settings.prepare (call.err);
+    settings.prepare (call.err, &call.in);
 
     if (what == "bands")
-        writePng (drawBands (plot::bandResponses (settings)), target);
+        writePng (drawBands (plot::bandResponses (settings)), target, call.out);
     else if (what == "shapes")
-        writePng (drawShapes (plot::shapeCurves()), target);
+        writePng (drawShapes (plot::shapeCurves()), target, call.out);
     else if (what == "motion")
-        writePng (drawMotion (plot::motion (settings, options.integer ("--bars", 1, 64).value_or (4))), target);
+        writePng (drawMotion (plot::motion (settings, options.integer ("--bars", 1, 64).value_or (4))), target, call.out);
     else
-        writePng (editorPicture (settings, nullptr, 1280, 900, [&call] (PluginEditor& editor, juce::Graphics& g)
-                                 { drawBadges (editor, g, call.out); }),
-                  target);
+    {
+        // The legend makes way for the picture on standard output.
+        auto& legend = isStandardStream (target) ? call.err : call.out;
+        writePng (editorPicture (settings, nullptr, 1280, 900, [&legend] (PluginEditor& editor, juce::Graphics& g)
+                                 { drawBadges (editor, g, legend); }),
+                  target,
+                  call.out);
+    }
 
     return 0;
 }

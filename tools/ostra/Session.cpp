@@ -62,10 +62,10 @@ void loadStateBytes (PluginProcessor& processor, const std::string& bytes, const
         throw notOurs ("no state blob with readable XML and an <OstraState> root");
 }
 
-void ProcessorSettings::prepare (std::ostream& warnings)
+void ProcessorSettings::prepare (std::ostream& warnings, std::istream* standardInput)
 {
     if (stateFile.has_value())
-        stateBytes = readWholeFile (*stateFile, "state ");
+        stateBytes = readWholeFile (*stateFile, "state ", standardInput);
 
     // Everything is tried once on a processor of its own, so that nothing fails half-way.
     const auto processor = makeProcessor();

@@ -50,10 +50,11 @@ struct ProcessorSettings
         a malformed one; nothing is read from disk yet. */
     static ProcessorSettings read (const Options& options);
 
-    /** Reads the state file once and checks every value and change; throws Error before any work.
+    /** Reads the state file once ("-": from standardInput) and checks every value and change;
+        throws Error before any work.
         A value beyond its range is used clamped, with a line on warnings ("ostra: warning: ..."),
         or is an Error when strict. */
-    void prepare (std::ostream& warnings);
+    void prepare (std::ostream& warnings, std::istream* standardInput = nullptr);
 
     /** A new processor with the preset or the state, then the sets, applied. */
     std::unique_ptr<PluginProcessor> makeProcessor() const;

@@ -11,6 +11,9 @@ namespace ostra::cli
 {
 void requirePng (const fs::path& target, const std::string& what)
 {
+    if (isStandardStream (target))
+        return;
+
     auto extension = target.extension().string();
     std::transform (extension.begin(), extension.end(), extension.begin(), [] (unsigned char c)
                     { return (char) std::tolower (c); });
@@ -77,14 +80,14 @@ juce::Image editorPicture (const ProcessorSettings& settings,
     return image;
 }
 
-void writePng (const juce::Image& image, const fs::path& target)
+void writePng (const juce::Image& image, const fs::path& target, std::ostream& standardOutput)
 {
     juce::MemoryOutputStream png;
 
     if (! juce::PNGImageFormat().writeImageToStream (image, png))
         throw Error ("cannot write " + displayName (target) + ": PNG encoding failed");
 
-    OutputFile file (target);
+    OutputFile file (target, &standardOutput);
     file.write (png.getData(), png.getDataSize());
     file.commit();
 }
@@ -117,12 +120,12 @@ int snapshotCommand (const Invocation& call)
     const auto audio = options.value ("--audio");
 
     if (audio.has_value())
-        reader = std::make_unique<AudioReader> (pathFromArgument (*audio));
+        reader = std::make_unique<AudioReader> (pathFromArgument (*audio), &call.in);
 
     refuseToOverwrite (target, "the snapshot", settings.stateFile, audio.has_value() ? std::optional<fs::path> (pathFromArgument (*audio)) : std::nullopt);
     checkReplaceable (target, Content::png, options.has ("--force"), "the snapshot");
-    settings.prepare (call.err);
-    writePng (editorPicture (settings, reader.get(), width, height), target);
+    settings.prepare (call.err, &call.in);
+    writePng (editorPicture (settings, reader.get(), width, height), target, call.out);
     return 0;
 }
 } // namespace ostra::cli

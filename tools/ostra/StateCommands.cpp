@@ -18,7 +18,7 @@ int stateCommand (const Invocation& call)
         const auto path = pathFromArgument (options.positional()[0]);
 
         // Through a processor of its own: what is shown is what the plug-in reads.
-        const auto bytes = readWholeFile (path, "state ");
+        const auto bytes = readWholeFile (path, "state ", &call.in);
         PluginProcessor processor;
         loadStateBytes (processor, bytes, path);
         const auto xml = state::readXml (bytes.data(), (int) bytes.size());
@@ -36,11 +36,11 @@ int stateCommand (const Invocation& call)
         checkReplaceable (target, Content::state, options.has ("--force"), "the state");
 
         auto settings = ProcessorSettings::read (options);
-        settings.prepare (call.err);
+        settings.prepare (call.err, &call.in);
         juce::MemoryBlock blob;
         settings.makeProcessor()->getStateInformation (blob);
 
-        OutputFile file (target);
+        OutputFile file (target, &call.out);
         file.write (blob.getData(), blob.getSize());
         file.commit();
         return 0;
