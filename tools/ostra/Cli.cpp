@@ -89,21 +89,23 @@ namespace
                 "--force.\n" } },
             { "plot",
               { plotCommand,
-                "usage: ostra plot bands|shapes|motion|editor OUT.png [--preset NAME | --state FILE]\n"
-                "                 [--set ID=VALUE]... [--bpm X] [--bars N] [--strict] [--force]\n"
+                "usage: ostra plot bands|shapes|motion|balance|editor OUT.png [--preset NAME | --state FILE]\n"
+                "                 [--set ID=VALUE]... [--bpm X] [--bars N] [--tone HZ]... [--strict]\n"
+                "                 [--force]\n"
                 "\n"
                 "  bands    the four bands' magnitude responses at the crossovers set, measured through\n"
                 "           the splitter, and their sum\n"
                 "  shapes   the six LFO shapes over one cycle\n"
                 "  motion   each band's pan position over N bars (default 4) at the tempo (default 120)\n"
+                "  balance  the left/right balance of mono tones (--tone HZ, up to four; default 40, 60,\n"
+                "           82 and 120 Hz) over N bars (default 6); each tone's largest swing is printed\n"
                 "  editor   the editor with its controls numbered; the legend goes to standard output\n"
                 "\n"
                 "An OUT.png that holds audio, a state or CSV is replaced only with --force.\n" } },
             { "snapshot",
               { snapshotCommand,
                 "usage: ostra snapshot OUT.png [--preset NAME | --state FILE] [--set ID=VALUE]... [--size WxH]\n"
-                "                      [--audio IN]\n"
-                "                      [--strict] [--force]\n"
+                "                      [--audio IN] [--strict] [--force]\n"
                 "\n"
                 "Draws the editor into a PNG, after running up to a minute of IN through the processor\n"
                 "so that the spectrum and the band markers show real data. --size takes only 1280x900,\n"
@@ -122,7 +124,8 @@ namespace
                            "  presets    the factory presets, by name, with what each does\n"
                            "  state      show or save a state\n"
                            "  snapshot   draw the editor into a PNG\n"
-                           "  plot       band responses, LFO shapes, band motion or the numbered editor\n"
+                           "  plot       band responses, LFO shapes, band motion, the balance of low tones or the\n"
+                           "             numbered editor\n"
                            "\n"
                            "A file named - is standard input, or standard output where ostra writes.\n"
                            "ostra help COMMAND (or ostra COMMAND --help) tells more; ostra --version.\n";
