@@ -388,13 +388,31 @@ TEST_F (FileFixture, EveryReadableFormatRendersToEveryWritableOne)
         EXPECT_EQ (infoOf ("out.wav").frames, infoOf (name).frames) << name;
     }
 
-    // What other tools write: a 16-bit CAF from sox, and a constant-bitrate MP3 without a Xing
-    // header, whose length libsndfile can only estimate (at 44.1 kHz it estimates too many).
+    // What other tools write: a 16-bit CAF from sox, a constant-bitrate MP3 without a Xing
+    // header, whose length libsndfile can only estimate (at 44.1 kHz it estimates too many), and
+    // the placeholders sox leaves in a header it streams to a pipe: a WAV's data size 0x7ffff000,
+    // an AIFF's frame count for 0x7f000000 bytes.
     ASSERT_TRUE (juce::File (OSTRA_TEST_DATA_DIR "/sox-16bit-stereo.caf").copyFileTo (file ("sox.caf")));
     writeMp3WithoutXing ("plain.mp3", stereo (sine (44100)), 44100);
     ASSERT_GT (infoOf ("plain.mp3").frames, 44100);
+    writeWith ("streamed.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (4800)));
+    writeWith ("streamed.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, stereo (sine (4800)));
+    {
+        juce::MemoryBlock wav, aiff;
+        ASSERT_TRUE (file ("streamed.wav").loadFileAsData (wav) && file ("streamed.aiff").loadFileAsData (aiff));
+        auto* w = static_cast<uint8_t*> (wav.getData());
+        ASSERT_EQ (std::string ((const char*) w + 36, 4), "data");
+        const uint8_t placeholder[] = { 0x00, 0xf0, 0xff, 0x7f };
+        std::memcpy (w + 40, placeholder, 4);
+        const auto* a = static_cast<const char*> (aiff.getData());
+        const auto comm = std::search (a, a + aiff.getSize(), "COMM", "COMM" + 4) - a;
+        ASSERT_LT (comm, (std::ptrdiff_t) aiff.getSize());
+        const uint8_t frames[] = { 0x1f, 0xc0, 0x00, 0x00 }; // 0x7f000000 / 4, big-endian
+        std::memcpy (static_cast<uint8_t*> (aiff.getData()) + comm + 10, frames, 4);
+        ASSERT_TRUE (file ("streamed.wav").replaceWithData (wav.getData(), wav.getSize()) && file ("streamed.aiff").replaceWithData (aiff.getData(), aiff.getSize()));
+    }
 
-    for (const auto* name : { "sox.caf", "plain.mp3" })
+    for (const auto* name : { "sox.caf", "plain.mp3", "streamed.wav", "streamed.aiff" })
     {
         const auto result = run ({ "render", "--in", file (name).getFullPathName(), "--out", file ("out.wav").getFullPathName() });
         EXPECT_EQ (result.status, 0) << name << ": " << result.err;

@@ -186,10 +186,17 @@ namespace
         return std::memcmp (frame.data() + 36, "VBRI", 4) == 0 && bigEndian (frame.data() + 36 + 14, 4) > 0;
     }
 
+    /** True for a 32-bit data size that a writer streaming to a pipe leaves in the header, unable
+        to go back and fill it in: 0, all ones (ffmpeg), 0x7fffffff, and sox's 0x7ffff000. */
+    bool streamedSize (uint64_t bytes)
+    {
+        return bytes == 0 || bytes == 0xffffffffu || bytes == 0x7fffffffu || bytes == 0x7ffff000u;
+    }
+
     /** The exact frame count a file's header states, when it states one: the data chunk's size
         (WAV, AIFF's frame count, CAF after its 4-byte edit count, RF64's ds64 chunk, W64's data
         chunk), FLAC's STREAMINFO, an Ogg stream's last granule position, an MP3's Xing or VBRI
-        header. A streamed header that leaves the length open (0 or all ones), or a compressed
+        header. A streamed header that leaves the length open (see streamedSize), or a compressed
         stream without a count, states none: its length is only known once read. reported is the
         length libsndfile gives, for the formats where it takes it from the header. */
     std::optional<int64_t> statedFrames (SNDFILE* file, const fs::path& path, int format, int channels, std::optional<int64_t> reported)
@@ -208,7 +215,7 @@ namespace
                     return fact.has_value() && fact->bytes.size() >= 4 ? std::optional<int64_t> ((int64_t) littleEndian (fact->bytes.data(), 4)) : std::nullopt;
                 }
 
-                if (const auto data = findChunk (file, "data", false); data.has_value() && data->size != 0 && data->size != 0xffffffffu)
+                if (const auto data = findChunk (file, "data", false); data.has_value() && ! streamedSize (data->size))
                     return frames (data->size);
 
                 return std::nullopt;
@@ -227,7 +234,13 @@ namespace
 
             case SF_FORMAT_AIFF:
                 if (const auto comm = findChunk (file, "COMM", true); comm.has_value() && comm->bytes.size() >= 6)
-                    return (int64_t) bigEndian (comm->bytes.data() + 2, 4);
+                {
+                    // sox, writing to a pipe, states as many frames as 0x7f000000 bytes hold.
+                    const auto count = bigEndian (comm->bytes.data() + 2, 4);
+
+                    if (count > 0 && (bytesPerFrame == 0 || count != 0x7f000000u / bytesPerFrame))
+                        return (int64_t) count;
+                }
 
                 return std::nullopt;
 
