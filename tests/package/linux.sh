@@ -4,8 +4,7 @@
 #   1. the .deb: lintian reports no errors; installed with apt, lv2ls lists the plug-in, the
 #      JUCE-hosting test loads the installed VST3 and LV2 with their factory presets, the
 #      standalone shows its window, ostra --version runs and ostra presets lists the installed
-#      presets, the menu entry validates, both man pages
-#      render; removed, nothing of it is left;
+#      presets, the menu entry validates, both man pages render; removed, nothing of it is left;
 #   2. the tarball: install.sh puts everything in one user's folders, where the same hosting test
 #      finds it, and install.sh --uninstall leaves that home as it found it.
 #
