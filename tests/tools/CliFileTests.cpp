@@ -562,6 +562,7 @@ TEST_F (FileFixture, AHyphenIsStandardInputOrOutput)
         { { "render", "--in", "-", "--out", path ("x.wav"), "--state", "-" }, "standard input can be read once" },
         { { "render", "--in", "-", "--out", "-", "--format", "wav", "--levels", "-" }, "is also the output" },
         { { "analyze", "-" }, "standard input: not an audio file" },
+        { { "snapshot", "-", "--audio", "-", "--state", "-" }, "standard input can be read once" },
     };
 
     for (const auto& c : cases)

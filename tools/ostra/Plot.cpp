@@ -177,17 +177,24 @@ namespace
         return image;
     }
 
+    /** The axes of a plot over bars (x in bars, a grid line at each), from y0 to y1. */
+    Axes barAxes (juce::Graphics& g, int bars, double y0, double y1)
+    {
+        const Axes axes { { 80.0f, 44.0f, 880.0f, 470.0f }, 0.0, (double) bars, y0, y1 };
+
+        for (int bar = 0; bar <= bars; ++bar)
+            axes.drawGridX (g, bar, bar < bars ? "bar " + juce::String (bar + 1) : juce::String());
+
+        return axes;
+    }
+
     juce::Image drawMotion (const plot::Motion& m)
     {
         juce::Graphics* g = nullptr;
         std::unique_ptr<juce::Graphics> owner;
         auto image = canvas (1000, 560, g, owner, "Each band's pan position over " + juce::String (m.bars) + " bars at " + shortNumber (m.bpm, 1) + " BPM");
         const auto samplesPerBar = 4 * 60.0 / m.bpm * m.sampleRate;
-        const Axes axes { { 80.0f, 44.0f, 880.0f, 470.0f }, 0.0, (double) m.bars, -1.05, 1.05 };
-
-        for (int beat = 0; beat <= m.bars * 4; ++beat)
-            if (beat % 4 == 0)
-                axes.drawGridX (*g, beat / 4.0, beat < m.bars * 4 ? "bar " + juce::String (beat / 4 + 1) : juce::String());
+        const auto axes = barAxes (*g, m.bars, -1.05, 1.05);
 
         for (const auto& [v, label] : { std::pair { -1.0, "L" }, { -0.5, "" }, { 0.0, "C" }, { 0.5, "" }, { 1.0, "R" } })
             axes.drawGridY (*g, v, label);
@@ -212,10 +219,7 @@ namespace
         std::unique_ptr<juce::Graphics> owner;
         auto image = canvas (1000, 560, g, owner, "Left/right balance of a mono tone (L = R in) over " + juce::String (b.bars) + " bars at " + shortNumber (b.bpm, 1) + " BPM: above 0 dB the left is louder");
         const auto samplesPerBar = 4 * 60.0 / b.bpm * b.sampleRate;
-        const Axes axes { { 80.0f, 44.0f, 880.0f, 470.0f }, 0.0, (double) b.bars, -24.0, 24.0 };
-
-        for (int bar = 0; bar <= b.bars; ++bar)
-            axes.drawGridX (*g, bar, bar < b.bars ? "bar " + juce::String (bar + 1) : juce::String());
+        const auto axes = barAxes (*g, b.bars, -24.0, 24.0);
 
         for (int db = -24; db <= 24; db += 6)
             axes.drawGridY (*g, db, (db > 0 ? "+" : "") + juce::String (db) + " dB");

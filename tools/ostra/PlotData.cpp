@@ -81,19 +81,24 @@ ShapeCurves shapeCurves (int points)
     return result;
 }
 
+namespace
+{
+    /** The tempo a plot over bars runs at: --bpm, else the processor's 120 BPM. */
+    double tempoOf (const ProcessorSettings& settings, const std::string& plot)
+    {
+        if (settings.bpm.has_value() && *settings.bpm <= 0.0)
+            throw Error ("the " + plot + " plot needs a tempo above 0 BPM", 2);
+
+        return settings.bpm.value_or (120.0);
+    }
+} // namespace
+
 Motion motion (const ProcessorSettings& settings, int bars, double sampleRate)
 {
     Motion result;
     result.sampleRate = sampleRate;
     result.bars = bars;
-
-    if (settings.bpm.has_value())
-    {
-        if (*settings.bpm <= 0.0)
-            throw Error ("the motion plot needs a tempo above 0 BPM", 2);
-
-        result.bpm = *settings.bpm;
-    }
+    result.bpm = tempoOf (settings, "motion");
 
     const auto processor = settings.makeProcessor();
     OfflineRun run (*processor, sampleRate, settings);
@@ -130,14 +135,7 @@ Balance balance (const ProcessorSettings& settings, const std::vector<double>& t
     result.sampleRate = sampleRate;
     result.bars = bars;
     result.tones = tones;
-
-    if (settings.bpm.has_value())
-    {
-        if (*settings.bpm <= 0.0)
-            throw Error ("the balance plot needs a tempo above 0 BPM", 2);
-
-        result.bpm = *settings.bpm;
-    }
+    result.bpm = tempoOf (settings, "balance");
 
     // The splitter settles within a few milliseconds of the tone's start.
     const auto settle = (int64_t) (0.1 * sampleRate);

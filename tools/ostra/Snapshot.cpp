@@ -24,6 +24,13 @@ void requirePng (const fs::path& target, const std::string& what)
 
 void refuseToOverwrite (const fs::path& target, const std::string& what, const std::optional<fs::path>& stateFile, const std::optional<fs::path>& audioFile)
 {
+    // Standard output overwrites nothing; standard input holds one file.
+    if (stateFile.has_value() && audioFile.has_value() && isStandardStream (*stateFile) && isStandardStream (*audioFile))
+        throw Error ("standard input can be read once: give - to one of --state and --audio", 2);
+
+    if (isStandardStream (target))
+        return;
+
     const std::pair<std::optional<fs::path>, const char*> read[] = { { stateFile, "the state file" }, { audioFile, "the audio file" } };
 
     for (const auto& [path, role] : read)
