@@ -1,9 +1,8 @@
 # The factory presets: one table (tools/presets/FactoryPresets.cpp) turned into files at build time
 # by the plug-in's own code. They are written on the build machine, so a cross build takes them
 # from the Linux build (they hold no platform-specific data).
+# The table itself is compiled into ostra_cli, which names the presets too.
 add_library (ostra_presets STATIC
-    "${PROJECT_SOURCE_DIR}/tools/presets/FactoryPresets.cpp"
-    "${PROJECT_SOURCE_DIR}/tools/presets/FactoryPresets.h"
     "${PROJECT_SOURCE_DIR}/tools/presets/PresetFiles.cpp"
     "${PROJECT_SOURCE_DIR}/tools/presets/PresetFiles.h")
 ostra_use_shared_code (ostra_presets)

@@ -384,4 +384,105 @@ TEST (AudioPath, PhaseOffsetMovesThePositionAtOnce)
     h.processor.processBlock (buffer, midi);
     EXPECT_EQ (h.processor.liveFeed.bandPosition (3), -1.0f);
 }
+TEST (AudioPath, PreparedAgainAtAnotherRateRunsAsAFreshProcessor)
+{
+    // A play head at 0 BPM holds the synced LFOs at their start while the first rate runs, so
+    // that afterwards the used processor and a fresh one can be compared sample for sample.
+    struct Case
+    {
+        double from, to;
+        int blockFrom, blockTo;
+    };
+
+    for (const auto& c : { Case { 44100.0, 96000.0, 512, 512 }, Case { 44100.0, 96000.0, 512, 96 }, Case { 96000.0, 48000.0, 64, 1024 } })
+    {
+        SCOPED_TRACE (juce::String (c.from) + " -> " + juce::String (c.to) + " Hz, blocks " + juce::String (c.blockFrom) + " -> " + juce::String (c.blockTo));
+        FixedTempoPlayHead stopped (0.0), playing (120.0);
+        ProcessorHarness used (c.from, c.blockFrom), fresh (c.to, c.blockTo);
+        used.processor.setPlayHead (&stopped);
+
+        auto first = makeNoise (20000, 0.5f, 3);
+        used.process (first, c.blockFrom, [&] (int start, int)
+                      {
+                          // Everything that ramps moves, and comes back to where it started.
+                          used.set ("xover1", start < 8000 ? 400.0f : 170.0f);
+                          used.set ("mix", start < 8000 ? 30.0f : 100.0f);
+                          used.set ("output", start < 8000 ? -12.0f : 0.0f); });
+
+        used.processor.setPlayHead (&playing);
+        fresh.processor.setPlayHead (&playing);
+        used.processor.prepareToPlay (c.to, c.blockTo);
+
+        const auto input = makeNoise (40000, 0.5f, 4);
+        auto a = input, b = input;
+        const auto automate = [] (ProcessorHarness& h, int start)
+        {
+            h.set ("xover2", start < 10000 ? 900.0f : 2500.0f);
+            h.set ("mix", start < 20000 ? 100.0f : 60.0f);
+        };
+        used.process (a, c.blockTo, [&] (int start, int)
+                      { automate (used, start); });
+        fresh.process (b, c.blockTo, [&] (int start, int)
+                       { automate (fresh, start); });
+
+        EXPECT_EQ (maxAbsDifference (a, b, 0), 0.0f);
+        EXPECT_EQ (maxAbsDifference (a, b, 1), 0.0f);
+
+        for (size_t band = 0; band < 4; ++band)
+        {
+            EXPECT_EQ (used.processor.liveFeed.bandLevel (band), fresh.processor.liveFeed.bandLevel (band)) << band;
+            EXPECT_EQ (used.processor.liveFeed.bandPosition (band), fresh.processor.liveFeed.bandPosition (band)) << band;
+        }
+
+        EXPECT_EQ (used.processor.liveFeed.sampleRate(), c.to);
+        used.processor.setPlayHead (nullptr);
+        fresh.processor.setPlayHead (nullptr);
+    }
+}
+
+TEST (AudioPath, APositionStopsAtTheSpeakersOnBothSides)
+{
+    // Band 1 alone (soloed, no mono lock) carries a steady L = R input once its filter has
+    // settled; at pan -50 % and depth 100 % the Sine would reach -1.5. Held at -1, the band rests
+    // hard left for the third of each cycle below -0.5, and the right channel never turns over.
+    for (const auto pan : { -50.0f, 50.0f })
+    {
+        SCOPED_TRACE (pan);
+        ProcessorHarness h (48000.0, 64);
+        h.makeNeutral();
+        h.set ("sync", 0.0f);
+        h.set ("b1Rate", 10.0f);
+        h.set ("b1Pan", pan);
+        h.set ("b1Depth", 100.0f);
+        h.set ("b1Solo", 1.0f);
+        h.processor.prepareToPlay (48000.0, 64);
+
+        juce::AudioBuffer<float> buffer (2, 4800 * 4);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, buffer.getNumSamples());
+
+        float furthest = 0.0f;
+        h.process (buffer, 64, {}, [&] (int, int)
+                   { furthest = std::max (furthest, std::abs (h.processor.liveFeed.bandPosition (0))); });
+        EXPECT_EQ (furthest, 1.0f);
+
+        const auto far = pan < 0 ? 1 : 0; // the channel the band leaves
+        const auto near = 1 - far;
+        int silent = 0;
+        float lowest = 1.0f, loudest = 0.0f;
+
+        // The last three cycles, the filter settled.
+        for (int i = 4800; i < buffer.getNumSamples(); ++i)
+        {
+            const auto away = buffer.getSample (far, i);
+            lowest = std::min (lowest, away);
+            silent += std::abs (away) < 1.0e-6f ? 1 : 0;
+            loudest = std::max (loudest, buffer.getSample (near, i));
+        }
+
+        EXPECT_GT (lowest, -1.0e-6f) << "the other channel is inverted";
+        EXPECT_NEAR (silent, 4800, 4800 * 3 / 100);
+        EXPECT_NEAR (loudest, 0.5f * 1.4142135f, 1.0e-4f);
+    }
+}
 } // namespace ostra::test

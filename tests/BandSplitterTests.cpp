@@ -202,4 +202,52 @@ TEST (BandSplitter, ConstantInputEndsUpInTheLowestBand)
         EXPECT_NEAR (bands.right[b], 0.0f, 1.0e-5f);
     }
 }
+TEST (BandSplitter, PreparedAgainAtAnotherRateSplitsAsAFreshOne)
+{
+    // Hosts prepare again on every change of device or project rate, mostly with the crossovers
+    // where they were: nothing computed for the old rate may survive.
+    struct Case
+    {
+        double from, to;
+        int blockFrom, blockTo;
+    };
+
+    const BandSplitter::Cutoffs defaults { 170.0f, 900.0f, 5000.0f };
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> signal (-1.0f, 1.0f);
+
+    for (const auto& c : { Case { 44100.0, 96000.0, 512, 512 }, Case { 44100.0, 96000.0, 512, 64 }, Case { 96000.0, 22050.0, 128, 2048 } })
+    {
+        BandSplitter used, fresh;
+        used.prepare (setupAt (c.from, c.blockFrom), defaults);
+        BandSplitter::Bands a, b;
+
+        for (int i = 0; i < 6000; ++i)
+        {
+            if (i == 1000)
+                used.setTargets ({ 400.0f, 2000.0f, 9000.0f });
+            if (i == 3000)
+                used.setTargets (defaults);
+            used.process (signal (rng), signal (rng), a);
+        }
+
+        used.prepare (setupAt (c.to, c.blockTo), defaults);
+        fresh.prepare (setupAt (c.to, c.blockTo), defaults);
+
+        for (int i = 0; i < 6000; ++i)
+        {
+            if (i == 2000)
+            {
+                used.setTargets ({ 300.0f, 900.0f, 5000.0f });
+                fresh.setTargets ({ 300.0f, 900.0f, 5000.0f });
+            }
+
+            const auto left = signal (rng), right = signal (rng);
+            used.process (left, right, a);
+            fresh.process (left, right, b);
+            ASSERT_EQ (a.left, b.left) << c.from << " -> " << c.to << " Hz, sample " << i;
+            ASSERT_EQ (a.right, b.right) << c.from << " -> " << c.to << " Hz, sample " << i;
+        }
+    }
+}
 } // namespace ostra::test

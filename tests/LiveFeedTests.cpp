@@ -72,6 +72,28 @@ TEST (LiveFeed, QueueHoldsTheOutputAndAtMost8191FramesWhenNobodyReads)
     EXPECT_EQ (feed.numPendingFrames(), 0);
 }
 
+TEST (LiveFeed, FramesPushedAcrossTheWrapComeOutInOrderWithTheirValues)
+{
+    LiveFeed feed;
+    const auto before = makeNoise (8000, 0.5f, 5);
+    feed.pushFrames (before.getReadPointer (0), before.getReadPointer (1), 8000);
+    EXPECT_EQ (feed.drainFrames ([] (const LiveFeed::Frame&) {}), 8000);
+
+    // The next 512 frames wrap round the end of the queue's storage: 192 before it, 320 after.
+    for (const auto seed : { 6u, 7u })
+    {
+        const auto block = makeNoise (512, 0.5f, seed);
+        feed.pushFrames (block.getReadPointer (0), block.getReadPointer (1), 512);
+        int i = 0;
+        feed.drainFrames ([&] (const LiveFeed::Frame& frame)
+                          {
+                              EXPECT_EQ (frame.left, block.getSample (0, i)) << i;
+                              EXPECT_EQ (frame.right, block.getSample (1, i)) << i;
+                              ++i; });
+        EXPECT_EQ (i, 512);
+    }
+}
+
 TEST (LiveFeed, EmptyBlockPublishesZeroLevelsAndKeepsPositions)
 {
     ProcessorHarness h;

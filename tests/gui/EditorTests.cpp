@@ -76,6 +76,26 @@ TEST_F (DisplayFixture, FullScaleSineAtABinCentreReadsZeroDbfsThenReleases)
     EXPECT_EQ (h.processor.liveFeed.numPendingFrames(), 0);
 }
 
+TEST_F (DisplayFixture, ASineAtMinus20DbfsDrawsTheTraceOnTheMinus20Line)
+{
+    // An amplitude scale, 20 log10: -20 dBFS lies 2/9 of the way down from 0 to -90 dBFS.
+    const int bin = 5; // 117 Hz, in band 1, where the trace has some 45 pixels per bin
+    const auto frequency = bin * 48000.0 / 2048.0;
+    queue (makeSine (2048, frequency, 48000.0, 0.1f));
+    display.timerCallback();
+    const auto image = render (display);
+
+    const auto centre = juce::roundToInt (display.scale().frequencyToX ((float) frequency));
+    int top = 1000;
+    for (int x = centre - 2; x <= centre + 2; ++x)
+        for (int y = 20; y < 190; ++y)
+            if (image.getPixelAt (x, y).getBlue() > lightTextColour.getBlue() / 2 && image.getPixelAt (x, y).getRed() > lightTextColour.getRed() / 2)
+                top = std::min (top, y);
+
+    EXPECT_NEAR (top, display.scale().levelToY (-20.0f), 2.0f);
+    EXPECT_NEAR (display.scale().levelToY (-20.0f), 50.0f + 123.0f * 20.0f / 90.0f, 1.0e-3f);
+}
+
 TEST_F (DisplayFixture, SilenceLiesOnTheMinus90Line)
 {
     const auto image = render (display);

@@ -3,8 +3,8 @@
 # it again (and any copy of it installed before).
 #   1. the .deb: lintian reports no errors; installed with apt, lv2ls lists the plug-in, the
 #      JUCE-hosting test loads the installed VST3 and LV2 with their factory presets, the
-#      standalone shows its window, ostra --version runs, the menu entry validates, both man pages
-#      render; removed, nothing of it is left;
+#      standalone shows its window, ostra --version runs and ostra presets lists the installed
+#      presets, the menu entry validates, both man pages render; removed, nothing of it is left;
 #   2. the tarball: install.sh puts everything in one user's folders, where the same hosting test
 #      finds it, and install.sh --uninstall leaves that home as it found it.
 #
@@ -42,6 +42,8 @@ dpkg-query -L ostra-tolvane >"$work/files"
 step "what a user of the .deb sees"
 lv2ls | grep -qxF "$uri" || fail "lv2ls does not list $uri"
 [ "$(ostra --version | head -n 1)" = "ostra $version (Ostra Tolvane)" ] || fail "ostra --version says '$(ostra --version)'"
+# ostra names the same presets as the state files installed beside it.
+[ "$(ostra presets | wc -l)" -eq "$(ls /usr/share/ostra-tolvane/presets | wc -l)" ] || fail "ostra presets does not list the installed presets"
 desktop-file-validate /usr/share/applications/ostra-tolvane.desktop || fail "the menu entry does not validate"
 for page in ostra ostra-tolvane; do
     MANWIDTH=80 man -P cat "$page" 2>/dev/null | grep -q "^NAME" || fail "man $page does not render"
@@ -69,6 +71,8 @@ tar -xzf "$tarball" -C "$work"
 unpacked="$work/ostra-tolvane-${version}-linux-x86_64"
 HOME="$home" XDG_DATA_HOME= "$unpacked/install.sh"
 [ "$("$home/.local/bin/ostra" --version | head -n 1)" = "ostra $version (Ostra Tolvane)" ] || fail "the user's ostra does not run"
+[ "$("$home/.local/bin/ostra" presets | wc -l)" -eq "$(ls "$home/.local/share/ostra-tolvane/presets" | wc -l)" ] ||
+    fail "the user's ostra presets does not list the installed presets"
 desktop="$home/.local/share/applications/ostra-tolvane.desktop"
 desktop-file-validate "$desktop" || fail "the user's menu entry does not validate"
 grep -qxF "Exec=\"$home/.local/bin/ostra-tolvane\"" "$desktop" || fail "the user's menu entry does not name the app: $(grep Exec "$desktop")"

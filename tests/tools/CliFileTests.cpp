@@ -21,10 +21,11 @@ namespace
     {
         std::string path (const char* name) const { return file (name).getFullPathName().toStdString(); }
 
-        Result runBytes (const std::vector<std::string>& args) const
+        Result runBytes (const std::vector<std::string>& args, const std::string& standardInput = {}) const
         {
+            std::istringstream in (standardInput);
             std::ostringstream out, err;
-            const auto status = cli::run (args, out, err);
+            const auto status = cli::run (args, out, err, false, &in);
             return { status, out.str(), err.str() };
         }
 
@@ -45,6 +46,63 @@ namespace
 
             EXPECT_EQ (sf_writef_float (handle, interleaved.data(), buffer.getNumSamples()), buffer.getNumSamples());
             sf_close (handle);
+        }
+
+        /** A constant-bitrate MP3 as encoders write it without a Xing or Info frame: libsndfile's
+            MP3 less its first frame, which holds that header (and no audio). */
+        void writeMp3WithoutXing (const std::string& name, const juce::AudioBuffer<float>& buffer, int sampleRate) const
+        {
+            SF_INFO info {};
+            info.samplerate = sampleRate;
+            info.channels = buffer.getNumChannels();
+            info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+            auto* handle = sf_open (path ("with-xing.mp3").c_str(), SFM_WRITE, &info);
+            ASSERT_NE (handle, nullptr);
+            int constant = SF_BITRATE_MODE_CONSTANT;
+            sf_command (handle, SFC_SET_BITRATE_MODE, &constant, sizeof (constant));
+            std::vector<float> interleaved ((size_t) (buffer.getNumSamples() * buffer.getNumChannels()));
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    interleaved[(size_t) (i * buffer.getNumChannels() + c)] = buffer.getSample (c, i);
+            sf_writef_float (handle, interleaved.data(), buffer.getNumSamples());
+            sf_close (handle);
+
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file ("with-xing.mp3").loadFileAsData (bytes));
+            const auto* b = static_cast<const uint8_t*> (bytes.getData());
+            ASSERT_EQ (b[0], 0xff);
+            ASSERT_EQ (std::string ((const char*) b + 36, 4), "Info"); // MPEG-1 stereo: after 32 bytes of side info
+            // MPEG-1 layer III: 144 bitrate / rate bytes per frame, plus the padding byte.
+            const int bitrates[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+            const int rates[] = { 44100, 48000, 32000 };
+            const auto frameSize = 144 * bitrates[b[2] >> 4] * 1000 / rates[(b[2] >> 2) & 3] + ((b[2] >> 1) & 1);
+            ASSERT_TRUE (file (name).replaceWithData (b + frameSize, bytes.getSize() - (size_t) frameSize));
+            file ("with-xing.mp3").deleteFile();
+        }
+
+        /** The frame count `ostra analyze --json` reports, -1 when it fails. */
+        int64_t analyzedFrames (const std::string& name) const
+        {
+            const auto result = runBytes ({ "analyze", path (name.c_str()), "--json" });
+            const auto json = juce::JSON::parse (juce::String (result.out));
+            return result.status == 0 ? (int64_t) json["frames"].operator juce::int64() : -1;
+        }
+
+        /** A file's samples as libsndfile decodes them, channel by channel. */
+        juce::AudioBuffer<float> readWith (const std::string& name) const
+        {
+            SF_INFO info {};
+            auto* handle = sf_open (path (name.c_str()).c_str(), SFM_READ, &info);
+            if (handle == nullptr)
+                return {};
+            std::vector<float> interleaved ((size_t) (info.frames * info.channels));
+            const auto got = (int) sf_readf_float (handle, interleaved.data(), info.frames);
+            sf_close (handle);
+            juce::AudioBuffer<float> buffer (info.channels, got);
+            for (int i = 0; i < got; ++i)
+                for (int c = 0; c < info.channels; ++c)
+                    buffer.setSample (c, i, interleaved[(size_t) (i * info.channels + c)]);
+            return buffer;
         }
 
         /** The format and frame count libsndfile reads from a file; format 0 when it cannot. */
@@ -101,8 +159,10 @@ TEST_F (FileFixture, NothingARunReadsOrWritesIsWrittenOver)
     writeWith ("sub/in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, audio);
     std::filesystem::create_symlink (path ("in.wav"), path ("link.wav"));
     std::filesystem::create_hard_link (path ("in.wav"), path ("hard.wav"));
+    std::filesystem::create_directory_symlink ("sub", path ("linked"));
     ASSERT_EQ (run ({ "state", "save", file ("s.state").getFullPathName() }).status, 0);
-    const auto in = path ("in.wav"), out = path ("out.wav");
+    // Spelled as given: a juce::File would resolve "." and ".." itself.
+    const auto in = path ("in.wav"), out = path ("out.wav"), dir = path ("");
 
     struct Case
     {
@@ -112,13 +172,17 @@ TEST_F (FileFixture, NothingARunReadsOrWritesIsWrittenOver)
 
     const Case cases[] = {
         { { "render", "--in", in, "--out", in }, "the output " + in + " is the input " + in + ": it would be written over" },
-        { { "render", "--in", in, "--out", path ("sub/../in.wav") }, "is the input" },
-        { { "render", "--in", in, "--out", path ("./in.wav") }, "is the input" },
+        { { "render", "--in", in, "--out", dir + "/sub/../in.wav" }, "is the input" },
+        { { "render", "--in", in, "--out", dir + "/./in.wav" }, "is the input" },
         { { "render", "--in", path ("in.flac"), "--out", path ("in.flac") }, "is the input" },
         { { "render", "--in", in, "--out", path ("link.wav") }, "is the input" },
         { { "render", "--in", in, "--out", path ("hard.wav") }, "is the input" },
         { { "render", "--in", in, "--out", out, "--levels", in }, "the levels file " + in + " is the input" },
         { { "render", "--in", in, "--out", out, "--levels", out }, "the levels file " + out + " is also the output" },
+        // Two outputs, neither there yet, named two ways.
+        { { "render", "--in", in, "--out", out, "--levels", dir + "/./out.wav" }, "is also the output" },
+        { { "render", "--in", in, "--out", dir + "/sub/../new.wav", "--levels", dir + "/new.wav" }, "is also the output" },
+        { { "render", "--in", in, "--out", dir + "/sub/new.wav", "--levels", dir + "/linked/new.wav" }, "is also the output" },
         { { "render", "--in", in, "--out", path ("s.state"), "--state", path ("s.state") }, "is the state file" },
         { { "render", "--in", in, "--in", path ("sub/in.wav"), "--out-dir", path ("results") }, "is also the output of another input" },
         { { "render", "--in", in, "--in", path ("in.flac"), "--out-dir", path (""), "--format", "wav" }, "is the input" },
@@ -137,6 +201,81 @@ TEST_F (FileFixture, NothingARunReadsOrWritesIsWrittenOver)
         EXPECT_NE (result.err.find (c.says), std::string::npos) << result.err;
         EXPECT_EQ (contents(), before) << "the run touched a file";
     }
+}
+
+TEST_F (FileFixture, AFileOfAnotherKindOrOneWriteProtectedIsNotReplaced)
+{
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (4800)));
+    ASSERT_EQ (run ({ "state", "save", file ("a.state").getFullPathName() }).status, 0);
+    ASSERT_EQ (run ({ "plot", "shapes", file ("a.png").getFullPathName() }).status, 0);
+
+    // Each kind of content under every name a command may be handed.
+    struct Kind
+    {
+        const char* name;
+        const char* is; // as the refusal names it
+        juce::MemoryBlock bytes;
+    };
+
+    Kind kinds[] = { { "audio", "WAV audio", {} }, { "state", "a state", {} }, { "csv", "CSV text", {} }, { "png", "a PNG picture", {} } };
+    ASSERT_TRUE (file ("in.wav").loadFileAsData (kinds[0].bytes) && file ("a.state").loadFileAsData (kinds[1].bytes) && file ("a.png").loadFileAsData (kinds[3].bytes));
+    kinds[2].bytes.append ("block,first_sample,level1\n0,0,0.5\n", 34);
+
+    for (const auto& kind : kinds)
+        for (const auto* extension : { ".wav", ".csv", ".state", ".png" })
+            ASSERT_TRUE (file (juce::String (kind.name) + extension).replaceWithData (kind.bytes.getData(), kind.bytes.getSize()));
+
+    file ("a.state").deleteFile();
+    file ("a.png").deleteFile();
+
+    struct Command
+    {
+        const char* writes; // the kind it writes
+        std::function<std::vector<std::string> (const std::string& kind)> args;
+    };
+
+    const auto in = path ("in.wav");
+    const Command commands[] = {
+        { "audio", [&] (const std::string& k)
+          { return std::vector<std::string> { "render", "--in", in, "--out", path ((k + ".wav").c_str()) }; } },
+        { "csv", [&] (const std::string& k)
+          { return std::vector<std::string> { "render", "--in", in, "--out", path ("new.wav"), "--levels", path ((k + ".csv").c_str()) }; } },
+        { "state", [&] (const std::string& k)
+          { return std::vector<std::string> { "state", "save", path ((k + ".state").c_str()) }; } },
+        { "png", [&] (const std::string& k)
+          { return std::vector<std::string> { "plot", "shapes", path ((k + ".png").c_str()) }; } },
+        { "png", [&] (const std::string& k)
+          { return std::vector<std::string> { "snapshot", path ((k + ".png").c_str()) }; } },
+    };
+
+    const auto before = contents();
+
+    for (const auto& command : commands)
+        for (const auto& kind : kinds)
+        {
+            if (command.writes == std::string (kind.name))
+                continue;
+
+            const auto args = command.args (kind.name);
+            SCOPED_TRACE (joined (args));
+            const auto refused = runBytes (args);
+            EXPECT_EQ (refused.status, 2);
+            EXPECT_EQ (refused.err.rfind ("ostra: ", 0), 0u) << refused.err;
+            EXPECT_NE (refused.err.find ("holds " + std::string (kind.is) + ","), std::string::npos) << refused.err;
+            EXPECT_NE (refused.err.find ("--force"), std::string::npos) << refused.err;
+            EXPECT_EQ (contents(), before) << "the refused run touched a file";
+        }
+
+    // A write-protected file is not replaced, not even with --force; --force replaces another kind.
+    ASSERT_EQ (chmod (path ("audio.wav").c_str(), 0444), 0);
+    const auto protectedFile = runBytes ({ "render", "--in", in, "--out", path ("audio.wav"), "--force" });
+    EXPECT_EQ (protectedFile.status, 1);
+    EXPECT_EQ (protectedFile.err.rfind ("ostra: cannot write " + path ("audio.wav") + ": it is read-only", 0), 0u) << protectedFile.err;
+    EXPECT_EQ (contents(), before);
+
+    const auto forced = runBytes ({ "state", "save", path ("audio.state"), "--force" });
+    EXPECT_EQ (forced.status, 0) << forced.err;
+    EXPECT_EQ (run ({ "state", "show", file ("audio.state").getFullPathName() }).status, 0);
 }
 
 TEST_F (FileFixture, ReplacingAFileKeepsItsLinkAndPermissions)
@@ -163,55 +302,126 @@ TEST_F (FileFixture, ReplacingAFileKeepsItsLinkAndPermissions)
 
 TEST_F (FileFixture, ATruncatedFileIsRefusedUnlessAllowed)
 {
-    writeWith ("full.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (240000)));
-    const auto whole = file ("full.wav").loadFileAsString(); // bytes intact: JUCE strings keep them
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (file ("full.wav").loadFileAsData (bytes));
-    ASSERT_TRUE (file ("cut.wav").replaceWithData (bytes.getData(), 100000));
-    const auto cut = path ("cut.wav");
-    const auto expected = "ostra: " + cut + " is truncated: its header promises 240000 frames, it holds 24989";
-
-    for (const auto* command : { "render", "analyze" })
+    // Uncompressed files are known to be short at once, compressed ones once read; either way
+    // nothing is written without --allow-truncated.
+    struct Case
     {
-        const auto refused = std::string (command) == "render" ? runBytes ({ "render", "--in", cut, "--out", path ("out.wav") }) : runBytes ({ "analyze", cut });
-        EXPECT_EQ (refused.status, 1) << command;
-        EXPECT_EQ (refused.err.rfind (expected, 0), 0u) << refused.err;
+        const char* name;
+        int format;
+        double keep; // of the file's bytes
+        std::string says; // after the path
+    };
+
+    const Case cases[] = {
+        { "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.1, " is truncated: its header promises 240000 frames, it holds 23990" },
+        { "cut.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.6, " is truncated: its header promises 240000 frames, it holds " },
+        { "cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.6, " is truncated: its header promises 240000 frames, it holds " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeWith ("whole", c.format, stereo (makeNoise (240000, 0.3f)));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file ("whole").loadFileAsData (bytes));
+        ASSERT_TRUE (file (c.name).replaceWithData (bytes.getData(), (size_t) ((double) bytes.getSize() * c.keep)));
+        file ("whole").deleteFile();
+        const auto cut = path (c.name);
+
+        for (const auto& args : { std::vector<std::string> { "render", "--in", cut, "--out", path ("out.wav") }, { "analyze", cut } })
+        {
+            const auto refused = runBytes (args);
+            EXPECT_EQ (refused.status, 1) << args[0];
+            EXPECT_EQ (refused.err.rfind ("ostra: " + cut + c.says, 0), 0u) << refused.err;
+            EXPECT_FALSE (file ("out.wav").exists());
+        }
+
+        const auto allowed = runBytes ({ "render", "--in", cut, "--out", path ("out.wav"), "--allow-truncated" });
+        ASSERT_EQ (allowed.status, 0) << allowed.err;
+        EXPECT_NE (allowed.err.find ("ostra: warning: " + cut + " is truncated"), std::string::npos) << allowed.err;
+        const auto held = infoOf ("out.wav").frames;
+        EXPECT_GT (held, 0);
+        EXPECT_LT (held, 240000);
+        EXPECT_NE (allowed.err.find ("it holds " + std::to_string (held) + "; rendered the " + std::to_string (held) + " frames there are"), std::string::npos) << allowed.err;
+        file ("out.wav").deleteFile();
+        file (c.name).deleteFile();
     }
-
-    EXPECT_FALSE (file ("out.wav").exists());
-
-    const auto allowed = runBytes ({ "render", "--in", cut, "--out", path ("out.wav"), "--allow-truncated" });
-    ASSERT_EQ (allowed.status, 0) << allowed.err;
-    EXPECT_NE (allowed.err.find ("ostra: warning: " + cut + " is truncated"), std::string::npos) << allowed.err;
-    EXPECT_EQ (infoOf ("out.wav").frames, 24989);
 }
 
 TEST_F (FileFixture, EveryReadableFormatRendersToEveryWritableOne)
 {
     const auto audio = stereo (sine (24000));
 
-    const std::pair<const char*, int> inputs[] = {
-        { "float64.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE },
-        { "extensible.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24 },
-        { "long.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16 },
-        { "sonic.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT },
-        { "plain.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
-        { "compressed.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT }, // float AIFF is AIFF-C
-        { "apple.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16 },
-        { "lossless.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24 },
-        { "vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS },
-        { "voice.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS },
-        { "layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
+    struct Input
+    {
+        const char* name;
+        int format;
+        int channels;
     };
 
-    for (const auto& [name, format] : inputs)
+    const Input inputs[] = {
+        { "float64.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2 },
+        { "extensible.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2 },
+        { "long.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2 },
+        { "sonic.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 2 },
+        { "plain.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2 },
+        { "compressed.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2 }, // float AIFF is AIFF-C
+        { "apple.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 2 },
+        // The data chunk of a CAF counts a 4-byte edit count before the samples.
+        { "mono16.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 1 },
+        { "monofloat.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 1 },
+        { "lossless.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2 },
+        { "vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2 },
+        { "voice.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 2 },
+        { "layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2 },
+    };
+
+    for (const auto& [name, format, channels] : inputs)
     {
-        writeWith (name, format, audio);
+        juce::AudioBuffer<float> data (channels, audio.getNumSamples());
+        data.copyFrom (0, 0, audio, 0, 0, audio.getNumSamples());
+        if (channels == 2)
+            data.copyFrom (1, 0, audio, 1, 0, audio.getNumSamples());
+        writeWith (name, format, data);
         const auto result = run ({ "render", "--in", file (name).getFullPathName(), "--out", file ("out.wav").getFullPathName() });
         EXPECT_EQ (result.status, 0) << name << ": " << result.err;
         EXPECT_EQ (infoOf ("out.wav").frames, infoOf (name).frames) << name;
     }
 
+    // What other tools write: a 16-bit CAF from sox, a constant-bitrate MP3 without a Xing
+    // header, whose length libsndfile can only estimate (at 44.1 kHz it estimates too many), and
+    // the placeholders sox leaves in a header it streams to a pipe: a WAV's data size 0x7ffff000,
+    // an AIFF's frame count for 0x7f000000 bytes.
+    ASSERT_TRUE (juce::File (OSTRA_TEST_DATA_DIR "/sox-16bit-stereo.caf").copyFileTo (file ("sox.caf")));
+    writeMp3WithoutXing ("plain.mp3", stereo (sine (44100)), 44100);
+    ASSERT_GT (infoOf ("plain.mp3").frames, 44100);
+    writeWith ("streamed.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (4800)));
+    writeWith ("streamed.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, stereo (sine (4800)));
+    {
+        juce::MemoryBlock wav, aiff;
+        ASSERT_TRUE (file ("streamed.wav").loadFileAsData (wav) && file ("streamed.aiff").loadFileAsData (aiff));
+        auto* w = static_cast<uint8_t*> (wav.getData());
+        ASSERT_EQ (std::string ((const char*) w + 36, 4), "data");
+        const uint8_t placeholder[] = { 0x00, 0xf0, 0xff, 0x7f };
+        std::memcpy (w + 40, placeholder, 4);
+        const auto* a = static_cast<const char*> (aiff.getData());
+        const auto comm = std::search (a, a + aiff.getSize(), "COMM", "COMM" + 4) - a;
+        ASSERT_LT (comm, (std::ptrdiff_t) aiff.getSize());
+        const uint8_t frames[] = { 0x1f, 0xc0, 0x00, 0x00 }; // 0x7f000000 / 4, big-endian
+        std::memcpy (static_cast<uint8_t*> (aiff.getData()) + comm + 10, frames, 4);
+        ASSERT_TRUE (file ("streamed.wav").replaceWithData (wav.getData(), wav.getSize()) && file ("streamed.aiff").replaceWithData (aiff.getData(), aiff.getSize()));
+    }
+
+    for (const auto* name : { "sox.caf", "plain.mp3", "streamed.wav", "streamed.aiff" })
+    {
+        const auto result = run ({ "render", "--in", file (name).getFullPathName(), "--out", file ("out.wav").getFullPathName() });
+        EXPECT_EQ (result.status, 0) << name << ": " << result.err;
+        EXPECT_GT (infoOf ("out.wav").frames, 0) << name;
+        EXPECT_EQ (analyzedFrames (name), infoOf ("out.wav").frames) << name;
+    }
+
+    // Every format and depth ostra writes, and what it does with options that do not apply. Each
+    // output reads back whole, in analyze and in another render.
     struct Output
     {
         const char* name;
@@ -222,11 +432,19 @@ TEST_F (FileFixture, EveryReadableFormatRendersToEveryWritableOne)
     const Output outputs[] = {
         { "o.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT },
         { "o.wav", { "--bits", "16" }, SF_FORMAT_WAV | SF_FORMAT_PCM_16 },
+        { "o.wav", { "--bits", "24" }, SF_FORMAT_WAV | SF_FORMAT_PCM_24 },
+        { "o.wav", { "--bits", "32" }, SF_FORMAT_WAV | SF_FORMAT_FLOAT },
+        { "o.aif", { "--bits", "16" }, SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
         { "o.aif", { "--bits", "24" }, SF_FORMAT_AIFF | SF_FORMAT_PCM_24 },
         { "o.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
+        { "o.aiff", { "--bits", "32" }, SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
+        { "o.caf", {}, SF_FORMAT_CAF | SF_FORMAT_FLOAT },
+        { "o.caf", { "--bits", "16" }, SF_FORMAT_CAF | SF_FORMAT_PCM_16 },
+        { "o.caf", { "--bits", "24" }, SF_FORMAT_CAF | SF_FORMAT_PCM_24 },
         { "o.caf", { "--bits", "32" }, SF_FORMAT_CAF | SF_FORMAT_FLOAT },
         { "o.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24 },
         { "o.flac", { "--bits", "16" }, SF_FORMAT_FLAC | SF_FORMAT_PCM_16 },
+        { "o.flac", { "--bits", "24" }, SF_FORMAT_FLAC | SF_FORMAT_PCM_24 },
         { "o.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS },
         { "o.opus", {}, SF_FORMAT_OGG | SF_FORMAT_OPUS },
         { "o.flac", { "--bits", "32" }, 0 },
@@ -254,7 +472,107 @@ TEST_F (FileFixture, EveryReadableFormatRendersToEveryWritableOne)
         const auto info = infoOf (o.name);
         EXPECT_EQ (info.format, o.format);
         EXPECT_EQ (info.frames, 24000);
+        EXPECT_EQ (analyzedFrames (o.name), 24000);
+        const auto again = runBytes ({ "render", "--in", path (o.name), "--out", path ("again.wav") });
+        EXPECT_EQ (again.status, 0) << again.err;
+        EXPECT_EQ (infoOf ("again.wav").frames, 24000);
         file (o.name).deleteFile();
+        file ("again.wav").deleteFile();
+    }
+}
+
+TEST_F (FileFixture, OpusFromAnyRateIsResampledTo48kHzAndSaysSo)
+{
+    // Opus takes 8, 12, 16, 24 or 48 kHz; other rates are resampled to 48 kHz after the render.
+    struct Case
+    {
+        int rate;
+        int64_t frames; // of the output
+    };
+
+    for (const auto& c : { Case { 44100, 48000 }, Case { 96000, 48000 }, Case { 22050, 48000 }, Case { 16000, 16000 } })
+    {
+        SCOPED_TRACE (c.rate);
+        writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, stereo (makeSine (c.rate, 1000.0, c.rate, 0.5f)), c.rate);
+        const auto result = runBytes ({ "render", "--in", path ("in.wav"), "--out", path ("out.opus"), "--set", "mix=0" });
+        ASSERT_EQ (result.status, 0) << result.err;
+        const auto says = "resampled from " + std::to_string (c.rate) + " to 48000 Hz for Opus";
+        EXPECT_EQ (result.err.find (says) != std::string::npos, c.rate != 16000) << result.err;
+
+        const auto info = infoOf ("out.opus");
+        EXPECT_EQ (info.samplerate, c.rate == 16000 ? 16000 : 48000);
+        EXPECT_EQ (info.frames, c.frames);
+
+        // Still a 1 kHz tone at -6 dBFS: count the zero crossings of the middle half second.
+        const auto decoded = readWith ("out.opus");
+        ASSERT_EQ (decoded.getNumSamples(), c.frames);
+        int crossings = 0;
+        const auto from = (int) c.frames / 4, to = (int) c.frames * 3 / 4;
+        for (int i = from + 1; i < to; ++i)
+            crossings += (decoded.getSample (0, i - 1) < 0.0f) != (decoded.getSample (0, i) < 0.0f) ? 1 : 0;
+        EXPECT_NEAR (crossings, 1000, 2);
+        EXPECT_NEAR (decoded.getMagnitude (0, from, to - from), 0.5f, 0.05f);
+    }
+}
+
+TEST_F (FileFixture, AHyphenIsStandardInputOrOutput)
+{
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, stereo (makeNoise (30000, 0.4f, 3)));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("in.wav").loadFileAsData (bytes));
+    const std::string input ((const char*) bytes.getData(), bytes.getSize());
+
+    // Audio in through standard input, out through standard output in the format --format names.
+    ASSERT_EQ (runBytes ({ "render", "--in", path ("in.wav"), "--out", path ("named.flac"), "--set", "mix=60" }).status, 0);
+    const auto piped = runBytes ({ "render", "--in", "-", "--out", "-", "--format", "flac", "--set", "mix=60" }, input);
+    ASSERT_EQ (piped.status, 0) << piped.err;
+    EXPECT_NE (piped.err.find ("standard output: 0:00.6 of audio"), std::string::npos) << piped.err;
+    ASSERT_TRUE (file ("piped.flac").replaceWithData (piped.out.data(), piped.out.size()));
+    EXPECT_EQ (infoOf ("piped.flac").format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    EXPECT_TRUE (identical (readWith ("piped.flac"), readWith ("named.flac")));
+
+    // The report goes to the error stream when the audio takes the output.
+    const auto reported = runBytes ({ "render", "--in", "-", "--out", "-", "--format", "wav", "--report", "--quiet" }, input);
+    ASSERT_EQ (reported.status, 0) << reported.err;
+    EXPECT_EQ (reported.out.rfind ("RIFF", 0), 0u);
+    EXPECT_NE (reported.err.find ("mono loss"), std::string::npos) << reported.err;
+
+    const auto analyzed = runBytes ({ "analyze", "-", "--json" }, input);
+    ASSERT_EQ (analyzed.status, 0) << analyzed.err;
+    EXPECT_NE (analyzed.out.find ("\"file\":\"standard input\",\"format\":\"WAV, 24-bit integer\""), std::string::npos) << analyzed.out;
+    EXPECT_NE (analyzed.out.find ("\"frames\":30000,"), std::string::npos) << analyzed.out;
+
+    // A state through both.
+    const auto saved = runBytes ({ "state", "save", "-", "--set", "mix=40" });
+    ASSERT_EQ (saved.status, 0) << saved.err;
+    const auto shown = runBytes ({ "state", "show", "-" }, saved.out);
+    ASSERT_EQ (shown.status, 0) << shown.err;
+    EXPECT_NE (shown.out.find ("id=\"mix\" value=\"40"), std::string::npos) << shown.out;
+
+    // What cannot work is refused before anything is read.
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string says;
+    };
+
+    const Case cases[] = {
+        { { "render", "--in", "-", "--out", "-" }, "--out - (standard output) needs --format" },
+        { { "render", "--in", "-", "--in", "-", "--out-dir", path ("o") }, "standard input" },
+        { { "render", "--in", "-", "--out", path ("x.wav"), "--state", "-" }, "standard input can be read once" },
+        { { "render", "--in", "-", "--out", "-", "--format", "wav", "--levels", "-" }, "is also the output" },
+        { { "analyze", "-" }, "standard input: not an audio file" },
+        { { "snapshot", "-", "--audio", "-", "--state", "-" }, "standard input can be read once" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (joined (c.args));
+        const auto refused = runBytes (c.args, c.args[0] == "analyze" ? std::string ("not audio") : input);
+        EXPECT_NE (refused.status, 0);
+        EXPECT_TRUE (refused.out.empty());
+        EXPECT_NE (refused.err.find (c.says), std::string::npos) << refused.err;
+        EXPECT_FALSE (file ("x.wav").exists() || file ("o").exists());
     }
 }
 
@@ -346,6 +664,48 @@ TEST_F (FileFixture, HelpVersionTimesAndSummaries)
     EXPECT_NE (json.out.find ("\"seconds\":2,"), std::string::npos) << json.out;
 }
 
+TEST_F (FileFixture, AnalyzeTakesSeveralFilesAndItsJsonSaysNullForWhatCannotBeMeasured)
+{
+    juce::AudioBuffer<float> silence (2, 48000);
+    silence.clear();
+    writeWith ("tone.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, stereo (makeSine (96000, 1000.0, 48000.0, 0.5f)));
+    writeWith ("silence.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, silence);
+    writeWith ("short.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, stereo (makeSine (9600, 1000.0, 48000.0, 0.5f)));
+    file ("broken.wav").replaceWithText ("not audio");
+
+    const auto json = runBytes ({ "analyze", path ("tone.wav"), path ("silence.wav"), path ("broken.wav"), path ("short.wav"), "--json" });
+    EXPECT_EQ (json.status, 1);
+    EXPECT_NE (json.err.find ("ostra: cannot read input " + path ("broken.wav")), std::string::npos) << json.err;
+    juce::StringArray objects;
+    objects.addLines (juce::String (json.out).trim());
+    ASSERT_EQ (objects.size(), 3) << json.out;
+
+    // Rounded as the README says, each the shortest text of its rounded value: 0, never -0;
+    // null for what cannot be measured (silence, or less than one 400 ms loudness block).
+    EXPECT_TRUE (objects[0].contains ("\"loudnessLufs\":-6.01,\"truePeakDbtp\":-6.02,\"samplePeakDbfs\":-6.02,\"correlation\":1,\"monoLossDb\":0}")) << objects[0];
+    EXPECT_TRUE (objects[1].contains ("\"loudnessLufs\":null,\"truePeakDbtp\":null,\"samplePeakDbfs\":null,\"correlation\":0,\"monoLossDb\":0}")) << objects[1];
+    EXPECT_TRUE (objects[2].contains ("\"seconds\":0.2,\"loudnessLufs\":null,\"truePeakDbtp\":-6.02,")) << objects[2];
+    EXPECT_FALSE (json.out.find ("-0,") != std::string::npos || json.out.find ("-0}") != std::string::npos) << json.out;
+
+    for (const auto& object : objects)
+        EXPECT_TRUE (juce::JSON::parse (object).isObject()) << object;
+
+    // As text, one line each.
+    const auto text = runBytes ({ "analyze", path ("tone.wav"), path ("short.wav") });
+    ASSERT_EQ (text.status, 0) << text.err;
+    EXPECT_EQ (text.out, "tone.wav: WAV, 32-bit float, 48000 Hz, stereo, 2.000 s; -6.0 LUFS, true peak -6.0 dBTP, sample peak -6.0 dBFS, correlation 1.00, mono loss 0.0 dB\n"
+                         "short.wav: WAV, 32-bit float, 48000 Hz, stereo, 0.200 s; n/a LUFS, true peak -6.0 dBTP, sample peak -6.0 dBFS, correlation 1.00, mono loss 0.0 dB\n");
+
+    // A render's report as JSON: one object per file, the input's and the output's figures.
+    const auto report = runBytes ({ "render", "--in", path ("tone.wav"), "--out", path ("out.wav"), "--report", "--json", "--quiet" });
+    ASSERT_EQ (report.status, 0) << report.err;
+    const auto parsed = juce::JSON::parse (juce::String (report.out));
+    EXPECT_EQ (parsed["file"].toString(), juce::String (path ("out.wav")));
+    EXPECT_EQ ((double) parsed["input"]["loudnessLufs"], -6.01);
+    EXPECT_EQ ((int) parsed["output"]["frames"], 96000);
+    EXPECT_TRUE (parsed["output"].hasProperty ("monoLossDb"));
+}
+
 TEST_F (FileFixture, ABatchRendersEachFileAndNamesTheOnesThatFailed)
 {
     ASSERT_TRUE (file ("a").createDirectory());
@@ -410,6 +770,16 @@ TEST (SignalReport, MeetsTheLoudnessReferenceAndKnownCorrelations)
 }
 
 #ifdef OSTRA_CLI_PATH
+TEST_F (FileFixture, OstraSitsInAShellPipe)
+{
+    writeWith ("in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereo (sine (48000)));
+    const auto command = "cat '" + path ("in.wav") + "' | '" OSTRA_CLI_PATH "' render --in - --out - --format flac --quiet | '" OSTRA_CLI_PATH "' analyze - --json > '" + path ("analyzed.json") + "'";
+    ASSERT_EQ (std::system (command.c_str()), 0);
+    const auto json = juce::JSON::parse (file ("analyzed.json"));
+    EXPECT_EQ (json["format"].toString(), "FLAC, 24-bit integer");
+    EXPECT_EQ ((int) json["frames"], 48000);
+}
+
 TEST_F (FileFixture, AnInterruptedRenderLeavesNothingBehind)
 {
     // Long enough, at one sample per block, to be interrupted mid-way.

@@ -1,3 +1,4 @@
+#include "PresetFiles.h"
 #include "tools/CliFixture.h"
 
 namespace ostra::test
@@ -49,6 +50,51 @@ TEST_F (CliFixture, RenderUsesTheTempoStateSetsAndTimedChanges)
                                               h.set ("mix", 100.0f); });
 
     EXPECT_TRUE (identical (readAudio ("out.wav"), expected));
+
+    // The same options as --option=value.
+    const auto joined = run ({ "render", "--in=" + file ("in.wav").getFullPathName(), "--out=" + file ("joined.wav").getFullPathName(), "--state=" + file ("half.state").getFullPathName(), "--set=b3Division=1/16", "--set=output=-6", "--bpm=93.5", "--block=256", "--at=1000:b2Bypass=on", "--at=5000:mix=100", "--quiet" });
+    ASSERT_EQ (joined.status, 0) << joined.err;
+    EXPECT_TRUE (identical (readAudio ("joined.wav"), expected));
+    EXPECT_TRUE (juce::String (run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("x.wav").getFullPathName(), "--quiet=yes" }).err).startsWith ("ostra: --quiet takes no value"));
+}
+
+TEST_F (CliFixture, FactoryPresetsByNameAreTheStatesTheyShipAs)
+{
+    const auto& table = presets::factoryPresets();
+    const auto listed = run ({ "presets" });
+    ASSERT_EQ (listed.status, 0) << listed.err;
+    juce::StringArray lines;
+    lines.addLines (juce::String (listed.out).trim());
+    ASSERT_EQ (lines.size(), (int) table.size());
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        EXPECT_TRUE (lines[(int) i].startsWith (table[i].name)) << lines[(int) i];
+        EXPECT_TRUE (lines[(int) i].endsWith (table[i].description)) << lines[(int) i];
+    }
+
+    // A render with --preset is a render with the preset's state file, --set values after it.
+    writeAudio ("in.wav", makeNoise (9000), 48000.0);
+    const auto& pingPong = table[2];
+    ASSERT_STREQ (pingPong.name, "Hat Ping-Pong");
+    const auto state = presets::stateOf (pingPong);
+    ASSERT_TRUE (file ("ping.state").replaceWithData (state.getData(), state.getSize()));
+
+    for (const auto* name : { "Hat Ping-Pong", "hat ping-pong" })
+    {
+        const auto byName = run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("by-name.wav").getFullPathName(), "--preset", name, "--set", "mix=80", "--bpm", "100" });
+        ASSERT_EQ (byName.status, 0) << byName.err;
+        ASSERT_EQ (run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("by-file.wav").getFullPathName(), "--state", file ("ping.state").getFullPathName(), "--set", "mix=80", "--bpm", "100" }).status, 0);
+        EXPECT_TRUE (identical (readAudio ("by-name.wav"), readAudio ("by-file.wav"))) << name;
+    }
+
+    const auto unknown = run ({ "render", "--in", file ("in.wav").getFullPathName(), "--out", file ("x.wav").getFullPathName(), "--preset", "Hat Ping Pong!" });
+    EXPECT_EQ (unknown.status, 2);
+    EXPECT_TRUE (juce::String (unknown.err).startsWith ("ostra: no factory preset \"Hat Ping Pong!\" (did you mean \"Hat Ping-Pong\"? 'ostra presets' lists them)")) << unknown.err;
+    const auto both = run ({ "state", "save", file ("x.state").getFullPathName(), "--preset", "Init", "--state", file ("ping.state").getFullPathName() });
+    EXPECT_EQ (both.status, 2);
+    EXPECT_TRUE (juce::String (both.err).startsWith ("ostra: give --preset or --state, not both")) << both.err;
+    EXPECT_FALSE (file ("x.wav").exists() || file ("x.state").exists());
 }
 
 TEST_F (CliFixture, MonoInputFeedsBothChannelsAndKeepsLengthAndRate)
@@ -72,6 +118,50 @@ TEST_F (CliFixture, MonoInputFeedsBothChannelsAndKeepsLengthAndRate)
     const auto expected = hostRender (stereo, 44100.0, 512);
     EXPECT_LT (maxAbsDifference (output, expected, 0), 1.0e-6f);
     EXPECT_LT (maxAbsDifference (output, expected, 1), 1.0e-6f);
+}
+
+TEST_F (CliFixture, AValueBeyondItsRangeIsUsedClampedWithAWarningOrRefusedWhenStrict)
+{
+    writeAudio ("in.wav", makeNoise (4800), 48000.0);
+    const auto in = file ("in.wav").getFullPathName(), out = file ("out.wav").getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* says;
+    };
+
+    const Case cases[] = {
+        { { "render", "--in", in, "--out", out, "--set", "xover1=99999" }, "xover1=99999 is above its maximum 800 Hz; using 800" },
+        { { "render", "--in", in, "--out", out, "--set", "mix=-5" }, "mix=-5 is below its minimum 0 %; using 0" },
+        { { "render", "--in", in, "--out", out, "--at", "100:b3Phase=720" }, "b3Phase=720 is above its maximum 360 deg; using 360" },
+        { { "render", "--in", in, "--out", out, "--set", "b2Shape=9" }, "b2Shape=9 is above its maximum 5; using 5 (Random Hold)" },
+        { { "state", "save", file ("s.state").getFullPathName(), "--set", "b4Rate=99" }, "b4Rate=99 is above its maximum 12 Hz; using 12" },
+        { { "plot", "motion", file ("p.png").getFullPathName(), "--set", "b2Depth=101" }, "b2Depth=101 is above its maximum 100 %; using 100" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto warned = run (c.args);
+        EXPECT_EQ (warned.status, 0) << warned.err;
+        EXPECT_TRUE (juce::String (warned.err).contains (juce::String ("ostra: warning: ") + c.says + "\n")) << warned.err;
+
+        auto strict = c.args;
+        strict.add ("--strict");
+        folder.deleteRecursively();
+        folder.createDirectory();
+        writeAudio ("in.wav", makeNoise (4800), 48000.0);
+        const auto refused = run (strict);
+        EXPECT_EQ (refused.status, 1);
+        EXPECT_TRUE (juce::String (refused.err).startsWith (juce::String ("ostra: ") + juce::String (c.says).upToFirstOccurrenceOf (";", false, false) + "\n")) << refused.err;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "the refused run wrote something";
+    }
+
+    // The value used is the clamped one; a value in range says nothing.
+    ASSERT_EQ (run ({ "render", "--in", in, "--out", file ("edge.wav").getFullPathName(), "--set", "xover1=800" }).err.find ("warning"), std::string::npos);
+    ASSERT_EQ (run ({ "render", "--in", in, "--out", out, "--set", "xover1=99999" }).status, 0);
+    EXPECT_TRUE (identical (readAudio ("out.wav"), readAudio ("edge.wav")));
 }
 
 TEST_F (CliFixture, LevelsHaveOneRowPerBlockAsThePluginPublishesThem)
@@ -215,9 +305,12 @@ TEST_F (CliFixture, SnapshotDrawsTheEditorWithLiveData)
 
     EXPECT_LT (top, 92 + 150);
 
+    // The editor has one size: any other would cut its panels off.
     const auto small = run ({ "snapshot", file ("small.png").getFullPathName(), "--size", "640x450" });
-    ASSERT_EQ (small.status, 0) << small.err;
-    EXPECT_EQ (juce::ImageFileFormat::loadFrom (file ("small.png")).getWidth(), 640);
+    EXPECT_EQ (small.status, 2);
+    EXPECT_TRUE (juce::String (small.err).startsWith ("ostra: --size 640x450: the editor is drawn at 1280x900 only")) << small.err;
+    EXPECT_FALSE (file ("small.png").exists());
+    EXPECT_EQ (run ({ "snapshot", file ("design.png").getFullPathName(), "--size", "1280x900" }).status, 0);
 
     EXPECT_NE (run ({ "snapshot", file ("x.png").getFullPathName(), "--size", "12" }).status, 0);
     EXPECT_NE (run ({ "snapshot", file ("x.jpg").getFullPathName() }).status, 0);

@@ -17,7 +17,8 @@ namespace
             settings.sets.push_back (cli::parseAssignment (juce::String (id) + "=" + value));
         settings.bpm = bpm;
         settings.blockSize = 64;
-        settings.prepare();
+        std::ostringstream warnings;
+        settings.prepare (warnings);
         return settings;
     }
 
@@ -114,5 +115,43 @@ TEST_F (CliFixture, ShapeAndMotionPlotsShowWhatTheLfosDo)
         EXPECT_EQ (run ({ "plot", what, file ("p.png").getFullPathName() }).status, 0) << what;
     EXPECT_NE (run ({ "plot", "motion", file ("p.png").getFullPathName(), "--bpm", "0" }).status, 0);
     EXPECT_NE (run ({ "plot", "wobble", file ("p.png").getFullPathName() }).status, 0);
+}
+TEST_F (CliFixture, BalancePlotMeasuresHowFarAMonoToneLeans)
+{
+    // Bands standing still, band 2 hard right: a mono tone's balance is fixed by the band
+    // responses, left = |1 - H2| and right = |1 + (sqrt2 - 1) H2| (the centre gains are 1).
+    const auto settings = settingsWith ({ { "b2Pan", "100" }, { "b2Depth", "0" }, { "b3Depth", "0" }, { "b4Depth", "0" } });
+
+    for (const auto tone : { 60.0, 300.0, 2000.0 })
+    {
+        const auto h1 = lowpass (170.0, 48000.0, tone);
+        const auto h2 = lowpass (900.0, 48000.0, tone) * (1.0 - h1);
+        const auto expected = 20.0 * std::log10 (std::abs (1.0 - h2) / std::abs (1.0 + (std::sqrt (2.0) - 1.0) * h2));
+        const auto b = cli::plot::balance (settings, { tone }, 1);
+        ASSERT_FALSE (b.decibels[0].empty());
+
+        for (const auto d : b.decibels[0])
+            ASSERT_NEAR (d, expected, 0.02) << tone << " Hz";
+    }
+
+    // The manual's table: how far a mono tone leans at the defaults and two ways to steady it.
+    const auto manual = juce::File (OSTRA_MANUAL_PATH).loadFileAsString();
+    const std::vector<double> tones { 40.0, 60.0, 82.0, 120.0 };
+    std::vector<cli::plot::Balance> columns;
+
+    for (const auto& sets : { std::vector<std::pair<const char*, const char*>> {}, { { "b2Depth", "0" } }, { { "xover1", "800" } } })
+        columns.push_back (cli::plot::balance (settingsWith (sets), tones, 6));
+
+    for (size_t t = 0; t < tones.size(); ++t)
+    {
+        auto row = "| " + juce::String ((int) tones[t]) + " Hz |";
+        for (const auto& column : columns)
+            row << " " << juce::String (column.swing (t), 1) << " dB |";
+        EXPECT_TRUE (manual.contains (row)) << row;
+    }
+
+    ASSERT_EQ (run ({ "plot", "balance", file ("b.png").getFullPathName(), "--tone", "50", "--bars", "2" }).status, 0);
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (file ("b.png")).getWidth(), 1000);
+    EXPECT_NE (run ({ "plot", "balance", file ("b.png").getFullPathName(), "--tone", "5" }).status, 0);
 }
 } // namespace ostra::test

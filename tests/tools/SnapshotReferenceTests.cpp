@@ -77,7 +77,7 @@ TEST (SnapshotReference, EditorPicturesMatchTheRecordedOnesPixelForPixel)
     const Picture pictures[] = {
         { "editor-silence", {} },
         { "editor-noise", { "--audio", noise.getFullPathName(), "--set", "b2Shape=Square", "--set", "lowMono=off" } },
-        { "editor-small-crossed", { "--size", "640x450", "--audio", noise.getFullPathName(), "--set", "xover2=300", "--set", "xover3=1300" } },
+        { "editor-small-crossed", { "--audio", noise.getFullPathName(), "--set", "xover2=300", "--set", "xover3=1300" } },
     };
 
     for (const auto& picture : pictures)

@@ -265,7 +265,17 @@ def parity_checks(ostra_exe, vst3, probe, linux_ostra, env, work):
         result = wine(env, ostra_exe, "analyze", windows_path(linux_file))
         if result.returncode != 0:
             fail("ostra.exe cannot read .%s (%d): %s" % (ext, result.returncode, result.stderr.strip()))
-    print("ostra.exe: writes and reads %s; reads %s" % (", ".join(FORMATS), ", ".join(READ_ONLY_FORMATS)))
+    # Opus from 44.1 kHz: resampled to 48 kHz (libsoxr, cross-built like the codecs).
+    cd_rate, opus = os.path.join(work, "cd.wav"), os.path.join(work, "cd.opus")
+    write_float_wav(cd_rate, noise(1, 44100), 44100)
+    result = wine(env, ostra_exe, "render", "--in", windows_path(cd_rate), "--out", windows_path(opus))
+    if result.returncode != 0 or "resampled from 44100 to 48000 Hz for Opus" not in result.stderr:
+        fail("ostra.exe did not resample 44.1 kHz for Opus (%d): %s" % (result.returncode, result.stderr.strip()))
+    analyzed = subprocess.run([linux_ostra, "analyze", opus], check=True, timeout=60, capture_output=True, text=True).stdout
+    if "48000 Hz" not in analyzed or "1.000 s" not in analyzed:
+        fail("ostra.exe's Opus from 44.1 kHz reads back as: %s" % analyzed.strip())
+    print("ostra.exe: writes and reads %s; reads %s; resamples 44.1 kHz for Opus"
+          % (", ".join(FORMATS), ", ".join(READ_ONLY_FORMATS)))
 
     probe_out = os.path.join(work, "probe.raw")
     result = wine(env, probe, windows_path(vst3), windows_path(raw), windows_path(probe_out))

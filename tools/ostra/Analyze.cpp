@@ -8,49 +8,106 @@
 
 namespace ostra::cli
 {
+namespace
+{
+    /** One file measured. */
+    struct Analysis
+    {
+        std::string name; ///< the path, or "standard input"
+        fs::path path;
+        std::string format;
+        double sampleRate;
+        int channels;
+        SignalReport::Figures figures;
+    };
+
+    Analysis analyze (const fs::path& path, bool allowTruncated, std::istream& standardInput)
+    {
+        AudioReader reader (path, &standardInput);
+        reader.refuseIfShort (allowTruncated, "analyze");
+
+        SignalReport report (reader.sampleRate());
+        juce::AudioBuffer<float> buffer (2, 8192);
+
+        while (const auto n = reader.read (buffer, buffer.getNumSamples()))
+            report.add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
+
+        reader.refuseIfShort (allowTruncated, "analyze");
+        return { reader.displayedName(), path, reader.formatName(), reader.sampleRate(), reader.numChannels(), report.figures() };
+    }
+
+    std::string jsonOf (const Analysis& a)
+    {
+        return "{\"file\":" + json::text (a.name) + ",\"format\":" + json::text (a.format) + ",\"sampleRate\":" + json::number (a.sampleRate)
+               + ",\"channels\":" + std::to_string (a.channels) + "," + jsonMembers (a.figures, a.sampleRate) + "}\n";
+    }
+
+    /** "name: WAV, 24-bit integer, 48000 Hz, stereo, 2.000 s" */
+    std::string headingOf (const Analysis& a)
+    {
+        char line[160];
+        std::snprintf (line, sizeof (line), "%s: %s, %d Hz, %s, %.3f s", (isStandardStream (a.path) ? a.name : displayName (a.path.filename())).c_str(), a.format.c_str(), (int) a.sampleRate, a.channels == 1 ? "mono" : "stereo", (double) a.figures.frames / a.sampleRate);
+        return line;
+    }
+
+    std::string lineOf (const Analysis& a)
+    {
+        char correlation[16];
+        std::snprintf (correlation, sizeof (correlation), "%.2f", a.figures.correlation);
+        const auto& f = a.figures;
+        return headingOf (a) + "; " + decibelText (f.loudnessLufs) + " LUFS, true peak " + decibelText (f.truePeakDbtp) + " dBTP, sample peak "
+               + decibelText (f.samplePeakDbfs) + " dBFS, correlation " + correlation + ", mono loss " + decibelText (f.monoLossDb) + " dB\n";
+    }
+
+    std::string blockOf (const Analysis& a)
+    {
+        char correlation[32];
+        std::snprintf (correlation, sizeof (correlation), "  correlation  %.2f\n", a.figures.correlation);
+        const auto& f = a.figures;
+        return headingOf (a) + "\n  loudness     " + decibelText (f.loudnessLufs) + " LUFS (integrated)\n  true peak    " + decibelText (f.truePeakDbtp)
+               + " dBTP\n  sample peak  " + decibelText (f.samplePeakDbfs) + " dBFS\n" + correlation + "  mono loss    " + decibelText (f.monoLossDb)
+               + " dB, folded to (L+R)/2\n";
+    }
+} // namespace
+
 int analyzeCommand (const Invocation& call)
 {
     const Options options (call.args, { { "--json", Options::Kind::flag }, { "--allow-truncated", Options::Kind::flag } });
-    options.expectPositional (1, 1, "a FILE to analyze");
-    AudioReader reader (pathFromArgument (options.positional()[0]));
+    options.expectPositional (1, std::numeric_limits<size_t>::max(), "a FILE to analyze");
+    const auto& files = options.positional();
+    const auto allowTruncated = options.has ("--allow-truncated");
 
-    reader.refuseIfShort (options.has ("--allow-truncated"), "analyze");
-
-    SignalReport report (reader.sampleRate());
-    juce::AudioBuffer<float> buffer (2, 8192);
-
-    while (const auto n = reader.read (buffer, buffer.getNumSamples()))
-        report.add (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
-
-    reader.refuseIfShort (options.has ("--allow-truncated"), "analyze");
-
-    const auto f = report.figures();
-    const auto seconds = (double) f.frames / reader.sampleRate();
-    // Divided by a whole scale, so that the result is the double nearest the decimal (-9.04).
-    const auto rounded = [] (double v, double scale)
-    { return std::isfinite (v) ? std::round (v * scale) / scale : v; };
-
-    if (options.has ("--json"))
+    // One file: its figures one to a line, and its error is the command's own.
+    if (files.size() == 1)
     {
-        call.out << "{\"file\":" << json::text (displayName (reader.path())) << ",\"format\":" << json::text (reader.formatName())
-                 << ",\"sampleRate\":" << json::number (reader.sampleRate()) << ",\"channels\":" << reader.numChannels()
-                 << ",\"frames\":" << f.frames << ",\"seconds\":" << json::number (rounded (seconds, 1000.0))
-                 << ",\"loudnessLufs\":" << json::number (rounded (f.loudnessLufs, 100.0))
-                 << ",\"truePeakDbtp\":" << json::number (rounded (f.truePeakDbtp, 100.0))
-                 << ",\"samplePeakDbfs\":" << json::number (rounded (f.samplePeakDbfs, 100.0))
-                 << ",\"correlation\":" << json::number (rounded (f.correlation, 10000.0))
-                 << ",\"monoLossDb\":" << json::number (rounded (f.monoLossDb, 100.0)) << "}\n";
+        const auto a = analyze (pathFromArgument (files[0]), allowTruncated, call.in);
+        call.out << (options.has ("--json") ? jsonOf (a) : blockOf (a));
         return 0;
     }
 
-    char line[160];
-    std::snprintf (line, sizeof (line), "%s: %s, %d Hz, %s, %.3f s\n", displayName (reader.path().filename()).c_str(), reader.formatName().c_str(), (int) reader.sampleRate(), reader.numChannels() == 1 ? "mono" : "stereo", seconds);
-    call.out << line;
-    call.out << "  loudness     " << decibelText (f.loudnessLufs) << " LUFS (integrated)\n"
-             << "  true peak    " << decibelText (f.truePeakDbtp) << " dBTP\n"
-             << "  sample peak  " << decibelText (f.samplePeakDbfs) << " dBFS\n";
-    std::snprintf (line, sizeof (line), "  correlation  %.2f\n", f.correlation);
-    call.out << line << "  mono loss    " << decibelText (f.monoLossDb) << " dB, folded to (L+R)/2\n";
-    return 0;
+    // Several: one line (or JSON object) each; a file that fails stops no other.
+    std::string failed;
+
+    for (const auto& file : files)
+    {
+        try
+        {
+            const auto a = analyze (pathFromArgument (file), allowTruncated, call.in);
+            call.out << (options.has ("--json") ? jsonOf (a) : lineOf (a));
+        }
+        catch (const Error& e)
+        {
+            call.err << "ostra: " << e.what() << "\n";
+            failed += (failed.empty() ? "" : ", ") + displayName (pathFromArgument (file).filename());
+        }
+
+        call.out.flush();
+    }
+
+    if (failed.empty())
+        return 0;
+
+    call.err << "ostra: could not analyze " << failed << "\n";
+    return 1;
 }
 } // namespace ostra::cli

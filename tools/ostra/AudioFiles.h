@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct sf_private_tag;
@@ -16,9 +17,10 @@ namespace ostra::cli
 class AudioReader
 {
 public:
-    /** Opens the file; throws Error naming it and the problem (no such file, a folder, not audio
-        libsndfile can read, more than two channels). */
-    explicit AudioReader (const fs::path& path);
+    /** Opens the file ("-": standard input, read whole from standardInput first); throws Error
+        naming it and the problem (no such file, a folder, not audio libsndfile can read, more than
+        two channels). */
+    explicit AudioReader (const fs::path& path, std::istream* standardInput = nullptr);
     ~AudioReader();
 
     AudioReader (const AudioReader&) = delete;
@@ -27,8 +29,12 @@ public:
     double sampleRate() const noexcept { return rate; }
     int numChannels() const noexcept { return channels; }
 
-    /** The frames the file's header promises, when it tells. */
+    /** The frames the file's header promises, when it states an exact length. */
     std::optional<int64_t> promisedFrames() const noexcept { return promised; }
+
+    /** The promise, or libsndfile's estimate where the header states no exact length (an MP3
+        without a Xing header), for progress; nothing when even that is unknown. */
+    std::optional<int64_t> expectedFrames() const noexcept { return estimated; }
 
     /** The frames that can be read: the promise, or fewer when the data stops short. */
     int64_t availableFrames() const noexcept { return available; }
@@ -53,32 +59,41 @@ public:
 
     const fs::path& path() const noexcept { return file; }
 
+    /** The file's name in messages: its path, or "standard input". */
+    const std::string& displayedName() const noexcept { return name; }
+
     /** Reads up to n frames into channels 0 and 1 of buffer from sample 0 (a mono file feeds both);
         returns the frames read, fewer only at the end of the data. Throws Error on a read error. */
     int read (juce::AudioBuffer<float>& buffer, int n);
 
 private:
     fs::path file;
+    std::string name;
+    std::unique_ptr<SpooledInput> spooled;
     sf_private_tag* handle = nullptr;
     double rate = 0.0;
     int channels = 0, format = 0;
-    std::optional<int64_t> promised;
+    std::optional<int64_t> promised, estimated;
     int64_t available = 0, position = 0;
+    bool finished = false;
     std::vector<float> interleaved;
 };
 
 /** An audio file written with libsndfile, its format chosen by the extension: .wav, .aif/.aiff,
     .caf (32-bit float, or 16/24-bit integer with --bits), .flac (24-bit, or 16), .ogg/.oga (Vorbis)
-    and .opus. Values beyond full scale stay in float files; integer files clip them, and count. */
+    and .opus. Values beyond full scale stay in float files; integer files clip them, and count.
+    Opus takes 8, 12, 16, 24 and 48 kHz: audio at any other rate is resampled to 48 kHz on the way
+    to the file (libsoxr, very high quality, linear phase). */
 class AudioWriter
 {
 public:
-    /** Checks that the extension names a format that takes this rate and bit depth; throws Error
-        otherwise. Nothing is written. */
-    static void check (const fs::path& target, double sampleRate, std::optional<int> bits);
+    /** Checks that the extension (".wav") names a format that takes this rate and bit depth;
+        throws Error naming target otherwise. Nothing is written. */
+    static void check (const fs::path& target, const std::string& extension, double sampleRate, std::optional<int> bits);
 
-    /** Creates the file at path (a temporary file; target is the name used in messages). */
-    AudioWriter (const fs::path& path, const fs::path& target, double sampleRate, std::optional<int> bits);
+    /** Creates the file at path (a temporary file; target is the name used in messages) in the
+        format the extension names. */
+    AudioWriter (const fs::path& path, const fs::path& target, const std::string& extension, double sampleRate, std::optional<int> bits);
     ~AudioWriter();
 
     AudioWriter (const AudioWriter&) = delete;
@@ -99,9 +114,21 @@ public:
     /** The largest magnitude written so far. */
     float peak() const noexcept { return largest; }
 
+    /** The rate of the file: the audio's own, or 48 kHz when it had to be resampled. */
+    double fileRate() const noexcept { return rate; }
+
+    /** True when the audio is resampled on its way to the file. */
+    bool resamples() const noexcept { return resampler != nullptr; }
+
 private:
+    /** Writes n interleaved stereo frames at the file's rate. */
+    void writeInterleaved (const float* frames, size_t n);
+
+    struct Resampler;
     fs::path target;
     sf_private_tag* handle = nullptr;
+    std::unique_ptr<Resampler> resampler;
+    double rate = 0.0;
     bool integer = false;
     int64_t beyond = 0;
     float largest = 0.0f;

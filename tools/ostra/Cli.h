@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -19,13 +20,16 @@ struct Error : std::runtime_error
 
 /** Runs "ostra ARGS..." (arguments as bytes, without the program name); returns the exit status.
     Output goes to out, errors, warnings, progress and summaries to err; isTerminal tells whether
-    err is a terminal that can show progress. */
-int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal = false);
+    err is a terminal that can show progress. A file named "-" is read from in (std::cin when
+    null) or written to out. */
+int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool isTerminal = false, std::istream* in = nullptr);
 
-/** What a command receives: its arguments (the command's name first) and where to write. */
+/** What a command receives: its arguments (the command's name first), where to read "-" from and
+    where to write. */
 struct Invocation
 {
     const std::vector<std::string>& args;
+    std::istream& in;
     std::ostream& out;
     std::ostream& err;
     bool isTerminal;
@@ -34,6 +38,7 @@ struct Invocation
 int renderCommand (const Invocation& call);
 int analyzeCommand (const Invocation& call);
 int paramsCommand (const Invocation& call);
+int presetsCommand (const Invocation& call);
 int stateCommand (const Invocation& call);
 int snapshotCommand (const Invocation& call);
 int plotCommand (const Invocation& call);

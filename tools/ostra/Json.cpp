@@ -14,6 +14,10 @@ namespace
         if (! std::isfinite (value))
             return "null";
 
+        // Zero has no sign in JSON's readers' eyes, nor in ours: never "-0".
+        if (value == 0)
+            return "0";
+
         char text[40];
 
         // Whole numbers as such: 48000, not 4.8e+04.

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #if JUCE_WINDOWS
+    #include <fcntl.h>
     #include <io.h>
     #include <windows.h>
     // shellapi.h needs windows.h first
@@ -34,6 +35,10 @@ int main (int argc, char* argv[])
     }
 
     const auto terminal = _isatty (_fileno (stderr)) != 0;
+
+    // "-" carries audio, states and pictures: bytes, not text with its line ends translated.
+    _setmode (_fileno (stdin), _O_BINARY);
+    _setmode (_fileno (stdout), _O_BINARY);
 #else
     // As bytes: a file name need not be UTF-8.
     for (int i = 1; i < argc; ++i)

@@ -17,24 +17,32 @@ Options::Options (const std::vector<std::string>& args, std::initializer_list<De
             continue;
         }
 
-        const auto declared = std::find_if (declarations.begin(), declarations.end(), [&arg] (const Declaration& s)
-                                            { return arg == s.name; });
+        // --name=value is --name value.
+        const auto equals = arg.find ('=');
+        const auto name = arg.substr (0, equals);
+        const auto declared = std::find_if (declarations.begin(), declarations.end(), [&name] (const Declaration& s)
+                                            { return name == s.name; });
 
         if (declared == declarations.end())
-            throw Error ("unknown option \"" + arg + "\" for " + command, 2);
+            throw Error ("unknown option \"" + name + "\" for " + command, 2);
 
-        auto& list = given[arg];
+        auto& list = given[name];
 
         if (declared->kind == Kind::flag)
         {
+            if (equals != std::string::npos)
+                throw Error (name + " takes no value", 2);
+
             list.push_back ({});
             continue;
         }
 
-        if (i + 1 >= args.size() || (args[i + 1].rfind ("--", 0) == 0 && args[i + 1].size() > 2))
-            throw Error (arg + " needs a value", 2);
-
-        list.push_back (args[++i]);
+        if (equals != std::string::npos)
+            list.push_back (arg.substr (equals + 1));
+        else if (i + 1 >= args.size() || (args[i + 1].rfind ("--", 0) == 0 && args[i + 1].size() > 2))
+            throw Error (name + " needs a value", 2);
+        else
+            list.push_back (args[++i]);
 
         while (declared->kind == Kind::values && i + 1 < args.size() && args[i + 1].rfind ("--", 0) != 0)
             list.push_back (args[++i]);

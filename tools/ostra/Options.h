@@ -11,8 +11,9 @@
 namespace ostra::cli
 {
 /** The one reader of a command's options. Each option is a flag, takes one value, or takes values
-    up to the next option (so that a shell glob after --in gives several inputs). Anything
-    unknown, or a missing value, is an Error (status 2) naming the option. */
+    up to the next option (so that a shell glob after --in gives several inputs); a value may also
+    follow an equals sign (--out=x.wav). Anything unknown, a missing value or a value given to a
+    flag is an Error (status 2) naming the option. */
 class Options
 {
 public:

@@ -1,6 +1,7 @@
 #include "ParameterText.h"
 
 #include "Cli.h"
+#include "Json.h"
 
 namespace ostra::cli
 {
@@ -64,24 +65,30 @@ juce::RangedAudioParameter& findParameter (PluginProcessor& processor, const juc
     if (auto* parameter = processor.apvts.getParameter (id))
         return *parameter;
 
+    juce::StringArray ids;
+
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            ids.add (ranged->paramID);
+
+    throw Error (("unknown parameter \"" + id + "\" (did you mean \"" + closestOf (id, ids) + "\"?)").toStdString());
+}
+
+juce::String closestOf (const juce::String& text, const juce::StringArray& candidates)
+{
     juce::String closest;
     int best = std::numeric_limits<int>::max();
 
-    for (auto* p : processor.getParameters())
+    for (const auto& candidate : candidates)
     {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        if (const auto distance = editDistance (text, candidate); distance < best)
         {
-            const auto distance = editDistance (id, ranged->paramID);
-
-            if (distance < best)
-            {
-                best = distance;
-                closest = ranged->paramID;
-            }
+            best = distance;
+            closest = candidate;
         }
     }
 
-    throw Error (("unknown parameter \"" + id + "\" (did you mean \"" + closest + "\"?)").toStdString());
+    return closest;
 }
 
 juce::String kindOf (const juce::RangedAudioParameter& parameter)
@@ -130,6 +137,29 @@ float parsePlainValue (const juce::RangedAudioParameter& parameter, const juce::
     throw Error (("cannot read \"" + text + "\" for " + parameter.paramID + ": expected a number"
                   + (kindOf (parameter) == "bool" ? juce::String (" or on/off") : juce::String (" in ") + parameter.getLabel()))
                      .toStdString());
+}
+
+std::string rangeNote (const juce::RangedAudioParameter& parameter, const Assignment& assignment)
+{
+    const auto plain = parsePlainValue (parameter, assignment.value);
+    const auto& range = parameter.getNormalisableRange();
+
+    if (plain >= range.start && plain <= range.end)
+        return {};
+
+    const auto above = plain > range.end;
+    const auto unit = parameter.getLabel().isEmpty() ? std::string() : " " + parameter.getLabel().toStdString();
+    const auto normalised = parameter.convertTo0to1 (plain);
+    auto used = json::number (parameter.convertFrom0to1 (normalised));
+
+    // A switch or a list also names the item it lands on.
+    if (kindOf (parameter) == "choice")
+        used += " (" + parameter.getText (normalised, 100).toStdString() + ")";
+    else if (kindOf (parameter) == "bool")
+        used += normalised >= 0.5f ? " (on)" : " (off)";
+
+    return (assignment.id + "=" + assignment.value).toStdString() + " is " + (above ? "above its maximum " : "below its minimum ")
+           + json::number (above ? range.end : range.start) + unit + "; using " + used;
 }
 
 void applyAssignment (PluginProcessor& processor, const Assignment& assignment)

@@ -14,7 +14,7 @@ class PluginEditor;
 
 namespace ostra::cli
 {
-/** Throws Error (status 2) unless the target's extension is .png. */
+/** Throws Error (status 2) unless the target's extension is .png (or it is "-", standard output). */
 void requirePng (const fs::path& target, const std::string& what);
 
 /** Throws Error (status 2) when the picture would be written over a file the command reads. */
@@ -31,6 +31,7 @@ juce::Image editorPicture (const ProcessorSettings& settings,
                            const std::function<void (PluginEditor&, juce::Graphics&)>& overlay = {},
                            int zoomPercent = 100);
 
-/** Encodes the image as PNG and replaces the target with it once complete. */
-void writePng (const juce::Image& image, const fs::path& target);
+/** Encodes the image as PNG and replaces the target with it once complete ("-": writes it to
+    standardOutput). */
+void writePng (const juce::Image& image, const fs::path& target, std::ostream& standardOutput);
 } // namespace ostra::cli

@@ -177,17 +177,24 @@ namespace
         return image;
     }
 
+    /** The axes of a plot over bars (x in bars, a grid line at each), from y0 to y1. */
+    Axes barAxes (juce::Graphics& g, int bars, double y0, double y1)
+    {
+        const Axes axes { { 80.0f, 44.0f, 880.0f, 470.0f }, 0.0, (double) bars, y0, y1 };
+
+        for (int bar = 0; bar <= bars; ++bar)
+            axes.drawGridX (g, bar, bar < bars ? "bar " + juce::String (bar + 1) : juce::String());
+
+        return axes;
+    }
+
     juce::Image drawMotion (const plot::Motion& m)
     {
         juce::Graphics* g = nullptr;
         std::unique_ptr<juce::Graphics> owner;
         auto image = canvas (1000, 560, g, owner, "Each band's pan position over " + juce::String (m.bars) + " bars at " + shortNumber (m.bpm, 1) + " BPM");
         const auto samplesPerBar = 4 * 60.0 / m.bpm * m.sampleRate;
-        const Axes axes { { 80.0f, 44.0f, 880.0f, 470.0f }, 0.0, (double) m.bars, -1.05, 1.05 };
-
-        for (int beat = 0; beat <= m.bars * 4; ++beat)
-            if (beat % 4 == 0)
-                axes.drawGridX (*g, beat / 4.0, beat < m.bars * 4 ? "bar " + juce::String (beat / 4 + 1) : juce::String());
+        const auto axes = barAxes (*g, m.bars, -1.05, 1.05);
 
         for (const auto& [v, label] : { std::pair { -1.0, "L" }, { -0.5, "" }, { 0.0, "C" }, { 0.5, "" }, { 1.0, "R" } })
             axes.drawGridY (*g, v, label);
@@ -203,6 +210,34 @@ namespace
         }
 
         legend (*g, 830.0f, 56.0f, { "Band 1", "Band 2", "Band 3", "Band 4" }, bandColours);
+        return image;
+    }
+
+    juce::Image drawBalance (const plot::Balance& b)
+    {
+        juce::Graphics* g = nullptr;
+        std::unique_ptr<juce::Graphics> owner;
+        auto image = canvas (1000, 560, g, owner, "Left/right balance of a mono tone (L = R in) over " + juce::String (b.bars) + " bars at " + shortNumber (b.bpm, 1) + " BPM: above 0 dB the left is louder");
+        const auto samplesPerBar = 4 * 60.0 / b.bpm * b.sampleRate;
+        const auto axes = barAxes (*g, b.bars, -24.0, 24.0);
+
+        for (int db = -24; db <= 24; db += 6)
+            axes.drawGridY (*g, db, (db > 0 ? "+" : "") + juce::String (db) + " dB");
+
+        juce::StringArray names;
+
+        for (size_t t = 0; t < b.tones.size(); ++t)
+        {
+            std::vector<std::pair<double, double>> curve;
+
+            for (size_t k = 0; k < b.ends[t].size(); ++k)
+                curve.emplace_back ((double) b.ends[t][k] / samplesPerBar, b.decibels[t][k]);
+
+            axes.drawCurve (*g, curve, bandColours[t % numBands], 2.0f);
+            names.add (shortNumber (b.tones[t], 1) + " Hz: up to " + juce::String (b.swing (t), 1) + " dB");
+        }
+
+        legend (*g, 760.0f, 56.0f, names, bandColours);
         return image;
     }
 
@@ -259,30 +294,61 @@ namespace
 int plotCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--bpm", K::value }, { "--bars", K::value } });
-    options.expectPositional (2, 2, "what to plot (bands, shapes, motion or editor) and an OUT.png");
+    const Options options (call.args, { { "--state", K::value }, { "--preset", K::value }, { "--set", K::value }, { "--bpm", K::value }, { "--bars", K::value }, { "--tone", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
+    options.expectPositional (2, 2, "what to plot (bands, shapes, motion, balance or editor) and an OUT.png");
     const auto what = options.positional()[0];
     const auto target = pathFromArgument (options.positional()[1]);
 
-    if (what != "bands" && what != "shapes" && what != "motion" && what != "editor")
-        throw Error ("cannot plot \"" + what + "\": give bands, shapes, motion or editor", 2);
+    if (what != "bands" && what != "shapes" && what != "motion" && what != "balance" && what != "editor")
+        throw Error ("cannot plot \"" + what + "\": give bands, shapes, motion, balance or editor", 2);
+
+    std::vector<double> tones;
+
+    for (const auto& text : options.values ("--tone"))
+    {
+        char* end = nullptr;
+        tones.push_back (std::strtod (text.c_str(), &end));
+
+        if (text.empty() || *end != 0 || tones.size() > numBands)
+            throw Error ("--tone needs a frequency in Hz (up to four tones), got \"" + text + "\"", 2);
+    }
+
+    if (tones.empty())
+        tones = { 40.0, 60.0, 82.0, 120.0 };
 
     requirePng (target, "the plot");
     auto settings = ProcessorSettings::read (options);
     refuseToOverwrite (target, "the plot", settings.stateFile, std::nullopt);
+    checkReplaceable (target, Content::png, options.has ("--force"), "the plot");
     settings.blockSize = 64; // fine enough steps for the motion plot
-    settings.prepare();
+    settings.prepare (call.err, &call.in);
 
     if (what == "bands")
-        writePng (drawBands (plot::bandResponses (settings)), target);
+        writePng (drawBands (plot::bandResponses (settings)), target, call.out);
     else if (what == "shapes")
-        writePng (drawShapes (plot::shapeCurves()), target);
+        writePng (drawShapes (plot::shapeCurves()), target, call.out);
+    else if (what == "balance")
+    {
+        // Each tone's swing as text too, where the legend of the editor plot goes.
+        // Six bars: the defaults' whole pattern at 120 BPM (cycles of 2, 2, 1.5 and 1 bars).
+        const auto measured = plot::balance (settings, tones, options.integer ("--bars", 1, 64).value_or (6));
+        writePng (drawBalance (measured), target, call.out);
+        auto& legend = isStandardStream (target) ? call.err : call.out;
+
+        for (size_t t = 0; t < measured.tones.size(); ++t)
+            legend << shortNumber (measured.tones[t], 1) << " Hz: up to " << juce::String (measured.swing (t), 1) << " dB louder on one side\n";
+    }
     else if (what == "motion")
-        writePng (drawMotion (plot::motion (settings, options.integer ("--bars", 1, 64).value_or (4))), target);
+        writePng (drawMotion (plot::motion (settings, options.integer ("--bars", 1, 64).value_or (4))), target, call.out);
     else
-        writePng (editorPicture (settings, nullptr, 1280, 900, [&call] (PluginEditor& editor, juce::Graphics& g)
-                                 { drawBadges (editor, g, call.out); }),
-                  target);
+    {
+        // The legend makes way for the picture on standard output.
+        auto& legend = isStandardStream (target) ? call.err : call.out;
+        writePng (editorPicture (settings, nullptr, 1280, 900, [&legend] (PluginEditor& editor, juce::Graphics& g)
+                                 { drawBadges (editor, g, legend); }),
+                  target,
+                  call.out);
+    }
 
     return 0;
 }

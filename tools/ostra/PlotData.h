@@ -46,4 +46,25 @@ struct Motion
 };
 
 Motion motion (const ProcessorSettings& settings, int bars = 4, double sampleRate = 48000.0);
+
+/** The left/right balance of mono tones (L = R, sines at -12 dBFS) run through the processor with
+    these settings over a number of bars, at the tempo given (120 BPM without --bpm):
+    decibels[t][k] = 20 log10 (rms left / rms right) over the k-th window of tone t, which ends at
+    sample ends[t][k]. Each window spans a whole number of the tone's cycles, at least 50 ms, the
+    windows a quarter of that apart; the first 100 ms (the filters settling) are left out. The
+    motion starts where the motion plot's does. */
+struct Balance
+{
+    double sampleRate = 48000.0;
+    double bpm = 120.0;
+    int bars = 4;
+    std::vector<double> tones; ///< Hz
+    std::vector<std::vector<int64_t>> ends;
+    std::vector<std::vector<double>> decibels;
+
+    /** The largest |balance| of tone t, in dB: how far it swings towards either side. */
+    double swing (size_t t) const;
+};
+
+Balance balance (const ProcessorSettings& settings, const std::vector<double>& tones, int bars = 4, double sampleRate = 48000.0);
 } // namespace ostra::cli::plot

@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 #include "Cli.h"
+#include "Json.h"
 #include "Options.h"
 #include "Progress.h"
 #include "Session.h"
@@ -18,6 +19,7 @@ namespace
     {
         fs::path input, output;
         std::optional<fs::path> levels;
+        std::string extension; ///< of the output's format: its own, or --format's
     };
 
     /** What every file of a render shares. */
@@ -25,8 +27,16 @@ namespace
     {
         ProcessorSettings processor;
         std::optional<int> bits;
-        bool allowTruncated = false, report = false, quiet = false;
+        bool allowTruncated = false, report = false, json = false, quiet = false;
+        std::istream* standardInput = nullptr; ///< what "-" reads
+        std::ostream* standardOutput = nullptr; ///< where "-" writes
     };
+
+    /** An output's name in messages. */
+    std::string outputName (const fs::path& output)
+    {
+        return isStandardStream (output) ? "standard output" : displayName (output.filename());
+    }
 
     /** What a finished file reports. */
     struct Outcome
@@ -71,13 +81,13 @@ namespace
     Outcome renderOne (const Job& job, const RenderSettings& settings, Progress* progress)
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        AudioReader reader (job.input);
+        AudioReader reader (job.input, settings.standardInput);
         const auto rate = reader.sampleRate();
         Outcome outcome;
 
         reader.refuseIfShort (settings.allowTruncated, "render");
 
-        AudioWriter::check (job.output, rate, settings.bits);
+        AudioWriter::check (job.output, job.extension, rate, settings.bits);
 
         // Timed changes must fall inside this file.
         const auto length = reader.availableFrames();
@@ -86,18 +96,18 @@ namespace
             if (change.when.at (rate) >= length && length < std::numeric_limits<int64_t>::max())
                 throw Error ("--at " + change.when.text + " is beyond the input's " + std::to_string (length) + " samples");
 
-        OutputFile audioFile (job.output);
+        OutputFile audioFile (job.output, settings.standardOutput);
         std::unique_ptr<OutputFile> levelsFile;
         std::string levels;
 
         if (job.levels.has_value())
         {
-            levelsFile = std::make_unique<OutputFile> (*job.levels);
+            levelsFile = std::make_unique<OutputFile> (*job.levels, settings.standardOutput);
             levels = "block,first_sample,level1,level2,level3,level4,position1,position2,position3,position4\n";
         }
 
         auto processor = settings.processor.makeProcessor();
-        AudioWriter writer (audioFile.temporary(), job.output, rate, settings.bits);
+        AudioWriter writer (audioFile.temporary(), job.output, job.extension, rate, settings.bits);
         std::unique_ptr<SignalReport> inputReport, outputReport;
 
         if (settings.report)
@@ -142,7 +152,7 @@ namespace
             }
 
             if (progress != nullptr)
-                progress->update (reader.framesRead(), reader.promisedFrames().value_or (0));
+                progress->update (reader.framesRead(), reader.expectedFrames().value_or (0));
         }
 
         reader.refuseIfShort (settings.allowTruncated, "render");
@@ -153,7 +163,7 @@ namespace
         writer.close();
 
         if (writer.clips() && writer.samplesBeyondFullScale() > 0)
-            outcome.warnings += "ostra: warning: " + std::to_string (writer.samplesBeyondFullScale()) + " samples clipped in " + displayName (job.output.filename())
+            outcome.warnings += "ostra: warning: " + std::to_string (writer.samplesBeyondFullScale()) + " samples clipped in " + outputName (job.output)
                                 + " (peak " + decibelText (20.0 * std::log10 ((double) writer.peak())) + " dBFS); lower the output gain or write a float file\n";
 
         if (levelsFile != nullptr)
@@ -167,11 +177,17 @@ namespace
         const auto seconds = (double) reader.framesRead() / rate;
         const auto taken = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         char line[256];
-        std::snprintf (line, sizeof (line), "%s: %s of audio in %.2f s (%.0fx real time), output peak %s dBFS", displayName (job.output.filename()).c_str(), timeText (seconds).c_str(), taken, taken > 0.0 ? seconds / taken : 0.0, decibelText (writer.peak() > 0.0f ? 20.0 * std::log10 ((double) writer.peak()) : -HUGE_VAL).c_str());
+        std::snprintf (line, sizeof (line), "%s: %s of audio in %.2f s (%.0fx real time), output peak %s dBFS", outputName (job.output).c_str(), timeText (seconds).c_str(), taken, taken > 0.0 ? seconds / taken : 0.0, decibelText (writer.peak() > 0.0f ? 20.0 * std::log10 ((double) writer.peak()) : -HUGE_VAL).c_str());
         outcome.summary = line;
 
-        if (settings.report)
-            outcome.report = displayName (job.output.filename()) + "\n" + reportText (inputReport->figures(), outputReport->figures());
+        if (writer.resamples())
+            outcome.summary += "; resampled from " + std::to_string ((int) rate) + " to " + std::to_string ((int) writer.fileRate()) + " Hz for Opus";
+
+        if (settings.report && settings.json)
+            outcome.report = "{\"file\":" + json::text (isStandardStream (job.output) ? "standard output" : displayName (job.output)) + ",\"input\":{" + jsonMembers (inputReport->figures(), rate)
+                             + "},\"output\":{" + jsonMembers (outputReport->figures(), rate) + "}}\n";
+        else if (settings.report)
+            outcome.report = outputName (job.output) + "\n" + reportText (inputReport->figures(), outputReport->figures());
 
         return outcome;
     }
@@ -197,11 +213,29 @@ namespace
         if (levels.has_value() && inputs.size() > 1)
             throw Error ("--levels goes with a single input", 2);
 
+        // Standard input ("-") holds one file, and has no name to write under.
+        const auto fromStandardInput = std::count (inputs.begin(), inputs.end(), "-");
+
+        if (fromStandardInput > 0 && outDir.has_value())
+            throw Error ("standard input has no name to write under --out-dir: give it --out OUT", 2);
+
+        if (fromStandardInput + (options.value ("--state") == "-" ? 1 : 0) > 1)
+            throw Error ("standard input can be read once: give - to one of --in and --state", 2);
+
+        const auto format = options.value ("--format");
+
+        if (format.has_value() && out.has_value() && *out != "-")
+            throw Error ("--format goes with --out - (standard output) or --out-dir; --out names its format by its extension", 2);
+
         std::vector<Job> jobs;
 
         if (out.has_value())
         {
-            jobs.push_back ({ pathFromArgument (inputs[0]), pathFromArgument (*out), {} });
+            if (*out == "-" && ! format.has_value())
+                throw Error ("--out - (standard output) needs --format EXT (wav, aif, caf, flac, ogg or opus)", 2);
+
+            const auto output = pathFromArgument (*out);
+            jobs.push_back ({ pathFromArgument (inputs[0]), output, {}, *out == "-" ? "." + *format : output.extension().string() });
 
             if (levels.has_value())
                 jobs.back().levels = pathFromArgument (*levels);
@@ -213,8 +247,6 @@ namespace
             if (std::error_code error; fs::exists (folder, error) && ! fs::is_directory (folder, error))
                 throw Error ("cannot write into " + displayName (folder) + ": it is not a folder", 2);
 
-            const auto format = options.value ("--format");
-
             for (const auto& input : inputs)
             {
                 auto name = pathFromArgument (input).filename();
@@ -222,7 +254,7 @@ namespace
                 if (format.has_value())
                     name.replace_extension ("." + *format);
 
-                jobs.push_back ({ pathFromArgument (input), folder / name, {} });
+                jobs.push_back ({ pathFromArgument (input), folder / name, {}, name.extension().string() });
             }
         }
 
@@ -251,8 +283,9 @@ namespace
 
         for (size_t i = 0; i < written.size(); ++i)
         {
+            // Standard input is never standard output.
             for (const auto& [path, what] : read)
-                if (sameFile (written[i].first, path))
+                if (! isStandardStream (path) && sameFile (written[i].first, path))
                     throw Error (written[i].second + " " + displayName (written[i].first) + " is " + what + " " + displayName (path) + ": it would be written over", 2);
 
             for (size_t k = 0; k < i; ++k)
@@ -260,8 +293,17 @@ namespace
                     throw Error (written[i].second + " " + displayName (written[i].first) + " is also " + written[k].second + (jobs.size() > 1 ? " of another input" : "") + ": give them different names", 2);
         }
 
+        // Nor over a file of another kind, or one the user protected.
         for (const auto& job : jobs)
-            AudioWriter::check (job.output, 48000.0, settings.bits);
+        {
+            checkReplaceable (job.output, Content::audio, options.has ("--force"), "the output");
+
+            if (job.levels.has_value())
+                checkReplaceable (*job.levels, Content::csv, options.has ("--force"), "the levels file");
+        }
+
+        for (const auto& job : jobs)
+            AudioWriter::check (job.output, job.extension, 48000.0, settings.bits);
 
         // A missing folder of results is made, as the last step of the checks.
         if (outDir.has_value())
@@ -360,7 +402,7 @@ namespace
 int renderCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--quiet", K::flag } });
+    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--preset", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--json", K::flag }, { "--quiet", K::flag }, { "--force", K::flag }, { "--strict", K::flag } });
     options.expectPositional (0, 0, "");
 
     RenderSettings settings;
@@ -376,11 +418,17 @@ int renderCommand (const Invocation& call)
 
     settings.allowTruncated = options.has ("--allow-truncated");
     settings.report = options.has ("--report");
+    settings.json = options.has ("--json");
+
+    if (settings.json && ! settings.report)
+        throw Error ("--json goes with --report: it writes the report as JSON", 2);
     settings.quiet = options.has ("--quiet");
     const auto jobsAtOnce = options.integer ("--jobs", 1, 256).value_or ((int) std::max (1u, std::thread::hardware_concurrency()));
 
+    settings.standardInput = &call.in;
+    settings.standardOutput = &call.out;
     const auto jobs = planJobs (options, settings);
-    settings.processor.prepare();
+    settings.processor.prepare (call.err, &call.in);
 
     // One file: errors are the command's own, with progress on a terminal.
     if (jobs.size() == 1)
@@ -397,7 +445,9 @@ int renderCommand (const Invocation& call)
         if (! settings.quiet)
             call.err << outcome.summary << "\n";
 
-        call.out << outcome.report;
+        // The report makes way for audio or levels on standard output.
+        const auto outputUsed = isStandardStream (jobs[0].output) || (jobs[0].levels.has_value() && isStandardStream (*jobs[0].levels));
+        (outputUsed ? call.err : call.out) << outcome.report;
         return 0;
     }
 

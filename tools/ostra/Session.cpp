@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "Cli.h"
+#include "FactoryPresets.h"
 #include "Options.h"
 #include "state/StateBlob.h"
 
@@ -61,21 +62,40 @@ void loadStateBytes (PluginProcessor& processor, const std::string& bytes, const
         throw notOurs ("no state blob with readable XML and an <OstraState> root");
 }
 
-void ProcessorSettings::prepare()
+void ProcessorSettings::prepare (std::ostream& warnings, std::istream* standardInput)
 {
     if (stateFile.has_value())
-        stateBytes = readWholeFile (*stateFile, "state ");
+        stateBytes = readWholeFile (*stateFile, "state ", standardInput);
 
     // Everything is tried once on a processor of its own, so that nothing fails half-way.
     const auto processor = makeProcessor();
+    std::vector<Assignment> given (sets.begin(), sets.end());
 
     for (const auto& change : changes)
-        parsePlainValue (findParameter (*processor, change.assignment.id), change.assignment.value);
+        given.push_back (change.assignment);
+
+    std::string notes;
+
+    for (const auto& assignment : given)
+    {
+        if (const auto note = rangeNote (findParameter (*processor, assignment.id), assignment); ! note.empty())
+        {
+            if (strict)
+                throw Error (note.substr (0, note.find (';')));
+
+            notes += "ostra: warning: " + note + "\n";
+        }
+    }
+
+    warnings << notes;
 }
 
 std::unique_ptr<PluginProcessor> ProcessorSettings::makeProcessor() const
 {
     auto processor = std::make_unique<PluginProcessor>();
+
+    for (const auto& setting : preset)
+        applyAssignment (*processor, setting);
 
     if (stateFile.has_value())
         loadStateBytes (*processor, stateBytes, *stateFile);
@@ -150,6 +170,30 @@ ProcessorSettings ProcessorSettings::read (const Options& options)
     if (const auto state = options.value ("--state"))
         settings.stateFile = pathFromArgument (*state);
 
+    if (const auto name = options.value ("--preset"))
+    {
+        if (settings.stateFile.has_value())
+            throw Error ("give --preset or --state, not both", 2);
+
+        const auto& table = presets::factoryPresets();
+        const auto wanted = juce::String::fromUTF8 (name->c_str());
+        const auto found = std::find_if (table.begin(), table.end(), [&wanted] (const presets::FactoryPreset& p)
+                                         { return wanted.equalsIgnoreCase (p.name); });
+
+        if (found == table.end())
+        {
+            juce::StringArray names;
+
+            for (const auto& p : table)
+                names.add (p.name);
+
+            throw Error ("no factory preset \"" + *name + "\" (did you mean \"" + closestOf (wanted, names).toStdString() + "\"? 'ostra presets' lists them)", 2);
+        }
+
+        for (const auto* setting : found->settings)
+            settings.preset.push_back (parseAssignment (setting));
+    }
+
     for (const auto& set : options.values ("--set"))
         settings.sets.push_back (parseAssignment (juce::String::fromUTF8 (set.c_str())));
 
@@ -178,6 +222,7 @@ ProcessorSettings ProcessorSettings::read (const Options& options)
     }
 
     settings.blockSize = options.integer ("--block", 1, 65536).value_or (512);
+    settings.strict = options.has ("--strict");
 
     return settings;
 }

@@ -31,26 +31,32 @@ struct TimedChange
     Assignment assignment;
 };
 
-/** How the processors of a command start: a state file (read once), then --set values; and how
-    they run offline: the tempo the play head reports (none: the processor's 120 BPM), the block
-    size and the timed changes. */
+/** How the processors of a command start: a factory preset or a state file (read once), then
+    --set values; and how they run offline: the tempo the play head reports (none: the processor's
+    120 BPM), the block size and the timed changes. */
 struct ProcessorSettings
 {
+    std::vector<Assignment> preset; ///< a factory preset's settings, applied first
     std::optional<fs::path> stateFile;
     std::string stateBytes;
     std::vector<Assignment> sets;
     std::vector<TimedChange> changes;
     std::optional<double> bpm;
     int blockSize = 512;
+    bool strict = false; ///< a value beyond its parameter's range is an error, not a warning
 
-    /** From the options a command was given (those it takes): --state, --set, --at, --bpm and
-        --block. Throws Error naming a malformed one; nothing is read from disk yet. */
+    /** From the options a command was given (those it takes): --preset (a factory preset's name,
+        in any letter case), --state, --set, --at, --bpm, --block and --strict. Throws Error naming
+        a malformed one; nothing is read from disk yet. */
     static ProcessorSettings read (const Options& options);
 
-    /** Reads the state file once and checks every value and change; throws Error before any work. */
-    void prepare();
+    /** Reads the state file once ("-": from standardInput) and checks every value and change;
+        throws Error before any work.
+        A value beyond its range is used clamped, with a line on warnings ("ostra: warning: ..."),
+        or is an Error when strict. */
+    void prepare (std::ostream& warnings, std::istream* standardInput = nullptr);
 
-    /** A new processor with the state and the sets applied. */
+    /** A new processor with the preset or the state, then the sets, applied. */
     std::unique_ptr<PluginProcessor> makeProcessor() const;
 };
 

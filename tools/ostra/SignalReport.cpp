@@ -1,6 +1,7 @@
 #include "SignalReport.h"
 
 #include "Cli.h"
+#include "Json.h"
 
 #include <ebur128.h>
 
@@ -23,8 +24,8 @@ struct SignalReport::Meter
     }
 };
 
-SignalReport::SignalReport (double sampleRate)
-    : meter (std::make_unique<Meter>())
+SignalReport::SignalReport (double rate)
+    : meter (std::make_unique<Meter>()), sampleRate (rate)
 {
     meter->state = ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
 
@@ -75,7 +76,10 @@ SignalReport::Figures SignalReport::figures() const
     const auto stereoPower = (sumLeft + sumRight) * 0.5;
     const auto denominator = std::sqrt (sumLeft * sumRight);
 
-    return { std::isfinite (loudness) ? loudness : minusInfinity,
+    // Integrated loudness needs one 400 ms block at least; below that it cannot be measured.
+    const auto measurable = (double) count >= 0.4 * sampleRate;
+
+    return { ! measurable ? std::numeric_limits<double>::quiet_NaN() : (std::isfinite (loudness) ? loudness : minusInfinity),
              toDb (truePeak),
              toDb (peak),
              denominator > 0.0 ? sumProduct / denominator : 0.0,
@@ -85,11 +89,26 @@ SignalReport::Figures SignalReport::figures() const
 
 std::string decibelText (double decibels)
 {
+    if (std::isnan (decibels))
+        return "n/a";
+
     if (! std::isfinite (decibels))
         return decibels < 0 ? "-inf" : "inf";
 
     char text[32];
     std::snprintf (text, sizeof (text), "%.1f", decibels);
-    return text;
+    return std::string (text) == "-0.0" ? "0.0" : text;
+}
+
+std::string jsonMembers (const SignalReport::Figures& f, double sampleRate)
+{
+    // Divided by a whole scale, so that the result is the double nearest the decimal (-9.04).
+    const auto rounded = [] (double v, double scale)
+    { return std::isfinite (v) ? std::round (v * scale) / scale : v; };
+
+    return "\"frames\":" + std::to_string (f.frames) + ",\"seconds\":" + json::number (rounded ((double) f.frames / sampleRate, 1000.0))
+           + ",\"loudnessLufs\":" + json::number (rounded (f.loudnessLufs, 100.0)) + ",\"truePeakDbtp\":" + json::number (rounded (f.truePeakDbtp, 100.0))
+           + ",\"samplePeakDbfs\":" + json::number (rounded (f.samplePeakDbfs, 100.0)) + ",\"correlation\":" + json::number (rounded (f.correlation, 10000.0))
+           + ",\"monoLossDb\":" + json::number (rounded (f.monoLossDb, 100.0));
 }
 } // namespace ostra::cli

@@ -14,7 +14,7 @@ class SignalReport
 public:
     struct Figures
     {
-        double loudnessLufs; ///< integrated loudness; -inf for silence
+        double loudnessLufs; ///< integrated loudness; -inf for silence, NaN for less than one 400 ms block
         double truePeakDbtp; ///< highest true peak of either channel
         double samplePeakDbfs;
         double correlation; ///< sum (l r) / sqrt (sum l^2 sum r^2): 1 for l = r, -1 for l = -r, 0 for silence
@@ -22,7 +22,7 @@ public:
         int64_t frames;
     };
 
-    explicit SignalReport (double sampleRate);
+    explicit SignalReport (double rate);
     ~SignalReport();
 
     SignalReport (const SignalReport&) = delete;
@@ -36,11 +36,18 @@ public:
 private:
     struct Meter;
     std::unique_ptr<Meter> meter;
+    double sampleRate;
     double sumLeft = 0.0, sumRight = 0.0, sumProduct = 0.0, sumMono = 0.0;
     float peak = 0.0f;
     int64_t count = 0;
 };
 
-/** A level in dB as a short text: "-23.0", "-inf". */
+/** A level in dB as a short text: "-23.0", "0.0" (never "-0.0"), "-inf"; "n/a" for NaN. */
 std::string decibelText (double decibels);
+
+/** The figures as JSON members, "frames":N,"seconds":S,"loudnessLufs":L,"truePeakDbtp":T,
+    "samplePeakDbfs":P,"correlation":C,"monoLossDb":M: seconds rounded to 0.001, levels in dB to
+    0.01 and the correlation to 0.0001, each the shortest text that reads back as its rounded value
+    (0, never -0); null for a figure that cannot be measured or is infinite. */
+std::string jsonMembers (const SignalReport::Figures& figures, double sampleRate);
 } // namespace ostra::cli

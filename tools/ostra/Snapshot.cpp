@@ -11,6 +11,9 @@ namespace ostra::cli
 {
 void requirePng (const fs::path& target, const std::string& what)
 {
+    if (isStandardStream (target))
+        return;
+
     auto extension = target.extension().string();
     std::transform (extension.begin(), extension.end(), extension.begin(), [] (unsigned char c)
                     { return (char) std::tolower (c); });
@@ -21,6 +24,13 @@ void requirePng (const fs::path& target, const std::string& what)
 
 void refuseToOverwrite (const fs::path& target, const std::string& what, const std::optional<fs::path>& stateFile, const std::optional<fs::path>& audioFile)
 {
+    // Standard output overwrites nothing; standard input holds one file.
+    if (stateFile.has_value() && audioFile.has_value() && isStandardStream (*stateFile) && isStandardStream (*audioFile))
+        throw Error ("standard input can be read once: give - to one of --state and --audio", 2);
+
+    if (isStandardStream (target))
+        return;
+
     const std::pair<std::optional<fs::path>, const char*> read[] = { { stateFile, "the state file" }, { audioFile, "the audio file" } };
 
     for (const auto& [path, role] : read)
@@ -78,14 +88,14 @@ juce::Image editorPicture (const ProcessorSettings& settings,
     return image;
 }
 
-void writePng (const juce::Image& image, const fs::path& target)
+void writePng (const juce::Image& image, const fs::path& target, std::ostream& standardOutput)
 {
     juce::MemoryOutputStream png;
 
     if (! juce::PNGImageFormat().writeImageToStream (image, png))
         throw Error ("cannot write " + displayName (target) + ": PNG encoding failed");
 
-    OutputFile file (target);
+    OutputFile file (target, &standardOutput);
     file.write (png.getData(), png.getDataSize());
     file.commit();
 }
@@ -93,7 +103,8 @@ void writePng (const juce::Image& image, const fs::path& target)
 int snapshotCommand (const Invocation& call)
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--state", K::value }, { "--set", K::value }, { "--size", K::value }, { "--scale", K::value }, { "--audio", K::value } });
+    const Options options (call.args,
+                           { { "--state", K::value }, { "--preset", K::value }, { "--set", K::value }, { "--size", K::value }, { "--scale", K::value }, { "--audio", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
     options.expectPositional (1, 1, "an OUT.png to draw into");
     const auto target = pathFromArgument (options.positional()[0]);
     auto settings = ProcessorSettings::read (options);
@@ -107,8 +118,9 @@ int snapshotCommand (const Invocation& call)
             || std::stoi (m[1]) > 8000 || std::stoi (m[2]) > 8000)
             throw Error ("--size needs WxH between 100x100 and 8000x8000, got \"" + *size + "\"", 2);
 
-        width = std::stoi (m[1]);
-        height = std::stoi (m[2]);
+        // The panels are laid out for this size only; --scale draws the editor's other sizes.
+        if (std::stoi (m[1]) != width || std::stoi (m[2]) != height)
+            throw Error ("--size " + *size + ": the editor is drawn at 1280x900 only (--scale draws it larger or smaller)", 2);
     }
 
     int zoomPercent = 100;
@@ -130,11 +142,12 @@ int snapshotCommand (const Invocation& call)
     const auto audio = options.value ("--audio");
 
     if (audio.has_value())
-        reader = std::make_unique<AudioReader> (pathFromArgument (*audio));
+        reader = std::make_unique<AudioReader> (pathFromArgument (*audio), &call.in);
 
     refuseToOverwrite (target, "the snapshot", settings.stateFile, audio.has_value() ? std::optional<fs::path> (pathFromArgument (*audio)) : std::nullopt);
-    settings.prepare();
-    writePng (editorPicture (settings, reader.get(), width, height, {}, zoomPercent), target);
+    checkReplaceable (target, Content::png, options.has ("--force"), "the snapshot");
+    settings.prepare (call.err, &call.in);
+    writePng (editorPicture (settings, reader.get(), width, height, {}, zoomPercent), target, call.out);
     return 0;
 }
 } // namespace ostra::cli

@@ -18,7 +18,7 @@ int stateCommand (const Invocation& call)
         const auto path = pathFromArgument (options.positional()[0]);
 
         // Through a processor of its own: what is shown is what the plug-in reads.
-        const auto bytes = readWholeFile (path, "state ");
+        const auto bytes = readWholeFile (path, "state ", &call.in);
         PluginProcessor processor;
         loadStateBytes (processor, bytes, path);
         const auto xml = state::readXml (bytes.data(), (int) bytes.size());
@@ -29,18 +29,18 @@ int stateCommand (const Invocation& call)
     if (action == "save")
     {
         const std::vector<std::string> rest (call.args.begin() + 1, call.args.end());
-        const Options options (rest, { { "--set", Options::Kind::value } });
+        using K = Options::Kind;
+        const Options options (rest, { { "--preset", K::value }, { "--state", K::value }, { "--set", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
         options.expectPositional (1, 1, "an OUT file to save to");
+        const auto target = pathFromArgument (options.positional()[0]);
+        checkReplaceable (target, Content::state, options.has ("--force"), "the state");
 
-        PluginProcessor processor;
-
-        for (const auto& set : options.values ("--set"))
-            applyAssignment (processor, parseAssignment (juce::String::fromUTF8 (set.c_str())));
-
+        auto settings = ProcessorSettings::read (options);
+        settings.prepare (call.err, &call.in);
         juce::MemoryBlock blob;
-        processor.getStateInformation (blob);
+        settings.makeProcessor()->getStateInformation (blob);
 
-        OutputFile file (pathFromArgument (options.positional()[0]));
+        OutputFile file (target, &call.out);
         file.write (blob.getData(), blob.getSize());
         file.commit();
         return 0;
