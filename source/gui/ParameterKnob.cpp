@@ -1,6 +1,7 @@
 #include "ParameterKnob.h"
 
 #include "Palette.h"
+#include "TypedValue.h"
 
 namespace ostra
 {
@@ -24,6 +25,11 @@ ParameterKnob::ParameterKnob (juce::AudioProcessorValueTreeState& state, const j
     addAndMakeVisible (slider);
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
+
+    // Typed text that is not a number leaves the knob where it was (the parameter's own reading,
+    // which hosts use, would make it 0).
+    slider.valueFromTextFunction = [this, unit = parameter->getLabel()] (const juce::String& text)
+    { return readTypedValue (text, unit).value_or (slider.getValue()); };
 }
 
 void ParameterKnob::resized()

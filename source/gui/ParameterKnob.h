@@ -5,7 +5,8 @@
 namespace ostra
 {
 /** A caption over a rotary knob with its value box below, bound to one parameter. Double-click
-    or Alt-click returns it to the parameter's default; 180 pixels of drag span the range. */
+    or Alt-click returns it to the parameter's default; 180 pixels of drag span the range. Typed
+    text sets it when it reads as a number in the parameter's unit (readTypedValue). */
 class ParameterKnob final : public juce::Component
 {
 public:
