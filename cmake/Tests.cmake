@@ -22,7 +22,11 @@ if (TARGET ostra_cli)
 endif()
 
 # Each test runs as its own process: a crash names the test, and tests cannot leak state into each other.
-gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# The OnScreen tests need a window of their own (keyboard focus, accessibility): on a virtual X
+# display, in one process.
+gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-OnScreen.*")
+add_test (NAME "OnScreen.EditorInAWindow"
+          COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tests/support/with-wm-atoms.py" "$<TARGET_FILE:OstraTests>" "--gtest_filter=OnScreen.*")
 
 # End-to-end: the standalone app in a real (virtual) X server, and with a JACK server.
 set (OSTRA_E2E "${PROJECT_SOURCE_DIR}/tests/e2e/standalone.py")

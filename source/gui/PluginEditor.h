@@ -47,6 +47,11 @@ public:
     /** Ctrl + plus (or Ctrl + =) and Ctrl + minus step through the sizes; false for other keys. */
     bool handleZoomKey (const juce::KeyPress& key);
 
+    /** The keys pressed anywhere in the window that nothing else took: the zoom keys, and Tab
+        while no control has the keyboard focus (it goes to the first control, with Shift to
+        the last). */
+    bool handleWindowKey (const juce::KeyPress& key);
+
     /** Paints the editor's own plate (everything but its children): what lies beneath them. */
     void paintBackdrop (juce::Graphics& g);
 
@@ -79,7 +84,7 @@ private:
     void paintPlate (juce::Graphics& g, int width, int height, bool withBackground) const;
     void drawEngravedText (juce::Graphics& g, const juce::String& text, int x, int y, int w, int h, float size) const;
 
-    /** Passes the zoom keys pressed anywhere in the window to the editor. */
+    /** Passes the keys pressed anywhere in the window to the editor. */
     struct ZoomKeys final : juce::KeyListener
     {
         explicit ZoomKeys (PluginEditor& e)
@@ -87,7 +92,7 @@ private:
         {
         }
 
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.handleZoomKey (key); }
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.handleWindowKey (key); }
 
         PluginEditor& editor;
     };

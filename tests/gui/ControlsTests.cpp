@@ -136,6 +136,69 @@ TEST_F (ControlsFixture, TypedTextSetsANumberInTheUnitAndLeavesTheValueOtherwise
     }
 }
 
+TEST_F (ControlsFixture, KeysStepAShareOfTheRangeAndEachPressIsOneEdit)
+{
+    struct GestureCounter final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+
+        int begins = 0, ends = 0;
+    };
+
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+
+    struct Case
+    {
+        const char* id;
+        float before;
+        int key;
+        int mods;
+        bool used;
+        float expected;
+    };
+
+    // A 0-200 % knob: 2 % an arrow, 0.2 % with Shift, 20 % a page. Output (-24..12 dB, steps of
+    // 0.1): 0.1 % of its range is less than a step, and Shift + arrow still moves one step.
+    const Case cases[] = {
+        { "b2Width", 100.0f, juce::KeyPress::upKey, 0, true, 102.0f },
+        { "b2Width", 100.0f, juce::KeyPress::rightKey, 0, true, 102.0f },
+        { "b2Width", 100.0f, juce::KeyPress::downKey, 0, true, 98.0f },
+        { "b2Width", 100.0f, juce::KeyPress::leftKey, shift, true, 99.8f },
+        { "b2Width", 100.0f, juce::KeyPress::pageUpKey, 0, true, 120.0f },
+        { "b2Width", 100.0f, juce::KeyPress::pageDownKey, 0, true, 80.0f },
+        { "b2Width", 100.0f, juce::KeyPress::homeKey, 0, true, 0.0f },
+        { "b2Width", 100.0f, juce::KeyPress::endKey, 0, true, 200.0f },
+        { "b2Width", 195.0f, juce::KeyPress::pageUpKey, 0, true, 200.0f },
+        { "b2Width", 100.0f, juce::KeyPress::upKey, ctrl, false, 100.0f },
+        { "b2Width", 100.0f, 'a', 0, false, 100.0f },
+        { "mix", 0.0f, juce::KeyPress::upKey, 0, true, 1.0f },
+        { "b1Rate", 0.1f, juce::KeyPress::upKey, 0, true, 0.22f },
+        { "output", 0.0f, juce::KeyPress::upKey, shift, true, 0.1f },
+        { "output", 0.0f, juce::KeyPress::downKey, 0, true, -0.4f },
+        { "b3Pan", 0.0f, juce::KeyPress::homeKey, 0, true, -100.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ParameterKnob knob (h.processor.apvts, c.id, "KNOB", lnf);
+        h.set (c.id, c.before);
+        GestureCounter counter;
+        h.processor.addListener (&counter);
+        const auto used = knob.slider.keyPressed (juce::KeyPress (c.key, juce::ModifierKeys (c.mods), 0));
+        h.processor.removeListener (&counter);
+
+        const auto name = juce::String (c.id) + " key " + juce::String (c.key) + " mods " + juce::String (c.mods);
+        EXPECT_EQ (used, c.used) << name;
+        EXPECT_NEAR (h.get (c.id), c.expected, 1.0e-4f) << name;
+        EXPECT_EQ (counter.begins, c.used ? 1 : 0) << name;
+        EXPECT_EQ (counter.ends, counter.begins) << name;
+    }
+}
+
 TEST_F (ControlsFixture, BandPanelsAreTitledAndDriveTheirOwnBand)
 {
     const char* titles[] = { "01  SUB / LOW", "02  LOW MID", "03  HIGH MID", "04  AIR / HIGH" };
