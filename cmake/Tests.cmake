@@ -45,6 +45,11 @@ if (TARGET ostra)
     add_test (NAME "Standalone.signals"
               COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" signals "${PROJECT_BINARY_DIR}" "$<TARGET_FILE:ostra>")
     set_tests_properties ("Standalone.signals" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+    # The keyboard alone, and the state-file dialogs (with the factory presets of this build).
+    add_test (NAME "Standalone.keys"
+              COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" keys "${PROJECT_BINARY_DIR}" "$<TARGET_FILE:ostra>")
+    set_tests_properties ("Standalone.keys" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 
 # The LV2 bundle's TTL: the scale points carry their plain item indices.
