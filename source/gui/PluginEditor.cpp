@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "../PluginProcessor.h"
+#include "../standalone/AudioDeviceStatus.h"
 #include "ArtworkPainter.h"
 #include "KeyboardAccess.h"
 #include "Palette.h"
@@ -96,6 +97,9 @@ PluginEditor::PluginEditor (PluginProcessor& p, const Artwork& artwork, std::uni
     // A right click on a band strip's plate is one on the panel too.
     for (auto& panel : bandPanels)
         panel->addMouseListener (this, false);
+
+    if (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        setAudioRunningCheck (standaloneAudioRunning());
 
     zoomPercent = zoomMemory->recall();
     setSize (zoomedBounds().getWidth(), zoomedBounds().getHeight());
@@ -356,5 +360,17 @@ void PluginEditor::parentHierarchyChanged()
     top->addKeyListener (&zoomKeys);
 }
 
-void PluginEditor::timerCallback() {}
+void PluginEditor::setAudioRunningCheck (std::function<bool()> check)
+{
+    audioRunning = std::move (check);
+    timerCallback();
+}
+
+void PluginEditor::timerCallback()
+{
+    if (audioRunning)
+        crossoverDisplay.setNotice (audioRunning() ? juce::String() : juce::String (noAudioDeviceNotice));
+    else
+        crossoverDisplay.setNotice ({});
+}
 } // namespace ostra

@@ -32,8 +32,15 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
 
     /** Ticks at 20 Hz. The header strip is static drawing, repainted with the rest of the plate
-        when that changes, so the tick invalidates nothing. */
+        when that changes, so the tick invalidates nothing; the display's notice of a missing
+        audio device comes and goes with the device. */
     void timerCallback() override;
+
+    /** Asks whether audio runs; while it says no, the display shows noAudioDeviceNotice. By
+        default the standalone app's device (standaloneAudioRunning); none in a host. */
+    void setAudioRunningCheck (std::function<bool()> check);
+
+    static constexpr const char* noAudioDeviceNotice = "No audio device: choose one in Options > Audio/MIDI Settings";
 
     /** The zoom in percent, one of zoom::choices. */
     int zoom() const noexcept { return zoomPercent; }
@@ -104,6 +111,7 @@ private:
     juce::Image plateImage;
     juce::Point<int> plateLayout;
     std::unique_ptr<ZoomMemory> zoomMemory;
+    std::function<bool()> audioRunning;
     int zoomPercent = 100;
     ZoomKeys zoomKeys { *this };
     juce::Component::SafePointer<juce::Component> keysListenedAt;

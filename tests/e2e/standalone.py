@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """End-to-end checks of the standalone app under an X server (run it through xvfb-run).
 
-    standalone.py APP window OUT_DIR   start, show the editor, close through the window manager protocol
-    standalone.py APP jack OUT_DIR     run audio through a JACK server with the dummy driver
+    standalone.py APP window OUT_DIR   start without an audio device (the display says so), show the
+                                       editor, close through the window manager protocol
+    standalone.py APP jack OUT_DIR     run audio through a JACK server with the dummy driver (and no
+                                       notice of a missing device)
     standalone.py APP signals OUT_DIR OSTRA
                                        switch LOW MONO off with the mouse, then end the app with
                                        SIGTERM (and again with SIGHUP): the change must be saved
@@ -119,12 +121,29 @@ def window_check(app_path, out_dir, env):
     time.sleep(1.0)  # let the editor paint before the screenshot
     shot = os.path.join(out_dir, "standalone.png")
     subprocess.run(["import", "-window", "root", shot], check=False)
+    if not no_device_notice_shown(d, window):
+        fail("without an audio device the display does not say so")
 
     close_and_wait(d, window, app)
     with open(settings) as f:
         if "filterState" not in f.read():
             fail("the app did not keep its state in its settings file")
     print("window %dx%d, closed cleanly, state kept; screenshot: %s" % (geometry.width, geometry.height, shot))
+
+
+PALE = (0xA9, 0xD9, 0xDF)  # the display's text
+
+
+def no_device_notice_shown(d, window):
+    """True when the display's middle holds a line of pale text on a dark box: the notice that no
+    audio device runs (the plot's centre lies 194 design pixels below the editor's top)."""
+    geometry = window.get_geometry()
+    ex, ey = editor_origin(d, window)
+    image = window.get_image(ex + 390, ey + 92 + 95, 500, 30, X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
+    pale = sum(1 for i in range(0, len(data), 4)
+               if abs(data[i + 2] - PALE[0]) < 30 and abs(data[i + 1] - PALE[1]) < 30 and abs(data[i] - PALE[2]) < 30)
+    return pale > 200
 
 
 def rms_of_wav(path):
@@ -171,9 +190,11 @@ def jack_check(app_path, out_dir, env):
             fail("the app's JACK output was silent (RMS %.6f)" % level)
 
         window = wait_for(lambda: find_window(d, APP_NAME), 30, "the window titled " + APP_NAME)
+        if no_device_notice_shown(d, window):
+            fail("with JACK running the display still says there is no audio device")
         close_and_wait(d, window, app)
         app = None
-        print("JACK output RMS %.4f through the app; closed cleanly" % level)
+        print("JACK output RMS %.4f through the app, no notice of a missing device; closed cleanly" % level)
     finally:
         for p in helpers + ([app] if app else []):
             p.kill()
