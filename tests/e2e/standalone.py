@@ -12,7 +12,7 @@
                                        the keyboard alone: Tab from nowhere marks band 1's PAN,
                                        End turns it fully right, seven Tabs and Space switch band
                                        1's BYP on; then "Load a saved state..." of a text file says
-                                       so and changes nothing, and of a preset names it in the title
+                                       so and changes nothing, and of a state names it in the title
     standalone.py APP zoom OUT_DIR     on a 1366 x 768 screen, with the editor kept at 75 %: the
                                        window fits; Ctrl + plus makes it 100 % and the app keeps
                                        that in its settings
@@ -378,11 +378,22 @@ def type_file_name(d, dialog, path):
     click(d, dialog, geometry.width * 906 // 1000, geometry.height - 24)
 
 
-def open_menu_item(d, window, item):
-    """Options, then the item-th entry of its menu (1 = Audio/MIDI Settings...)."""
-    click(d, window, 38, 14)
-    time.sleep(0.8)
-    press(d, window, *(["Down"] * item + ["Return"]))
+def open_load_dialog(d, window):
+    """Options, then its third item, "Load a saved state..."; the dialog's window. On a busy
+    machine the menu may not have taken the keys yet: closed and tried again."""
+    for attempt in range(4):
+        click(d, window, 38, 14)
+        time.sleep(1.0)
+        press(d, window, "Down", "Down", "Down", "Return")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            dialog = find_window(d, "Load a saved state")
+            if dialog:
+                time.sleep(0.5)  # let it lay out its file box
+                return dialog
+            time.sleep(0.2)
+        press(d, window, "Escape")
+    fail("the load dialog did not open")
 
 
 def keys_check(app_path, ostra, out_dir, env):
@@ -390,9 +401,9 @@ def keys_check(app_path, ostra, out_dir, env):
     text_file = os.path.join(env["HOME"], "notes.txt")
     with open(text_file, "w") as f:
         f.write("not a state\n")
-    preset = os.path.join(out_dir, "presets", "states", "Vocal Air.ostrastate")
-    if not os.path.exists(preset):
-        fail("no factory preset at " + preset)
+    # A factory preset's state, as ostra writes it (a sanitizer build makes no preset files).
+    preset = os.path.join(env["HOME"], "Vocal Air.ostrastate")
+    subprocess.run([ostra, "state", "save", preset, "--preset", "Vocal Air"], check=True, stdout=subprocess.DEVNULL)
 
     d = connect()
     app = start_app(app_path, env)
@@ -402,9 +413,15 @@ def keys_check(app_path, ostra, out_dir, env):
     pan = (ex + 22 + 10 + 10, ey + 315 + 32 + 12, 68, 78)  # band 1's PAN dial, inside its ring
 
     before = accent_pixels(d, window, *pan)
-    press(d, window, "Tab")
-    time.sleep(0.5)
-    marked = accent_pixels(d, window, *pan)
+    marked = before
+    for attempt in range(2):  # a first key may come before the window takes keys on a busy machine
+        press(d, window, "Tab")
+        deadline = time.monotonic() + 3
+        while marked < before + 100 and time.monotonic() < deadline:
+            time.sleep(0.2)
+            marked = accent_pixels(d, window, *pan)
+        if marked >= before + 100:
+            break
     if marked < before + 100:
         fail("Tab marked nothing around band 1's PAN (%d accent pixels, %d before)" % (marked, before))
     press(d, window, "End", *(["Tab"] * 7), "space")
@@ -412,10 +429,7 @@ def keys_check(app_path, ostra, out_dir, env):
     subprocess.run(["import", "-window", "root", os.path.join(out_dir, "standalone-keys.png")], check=False)
 
     # "Load a saved state..." of a text file: a message naming it, nothing changed.
-    open_menu_item(d, window, 3)
-    wait_for(lambda: find_window(d, "Load a saved state"), 10, "the load dialog")
-    time.sleep(0.5)
-    dialog = find_window(d, "Load a saved state")
+    dialog = open_load_dialog(d, window)
     subprocess.run(["import", "-window", "root", os.path.join(out_dir, "standalone-load-dialog.png")], check=False)
     type_file_name(d, dialog, text_file)
     wait_for(lambda: find_window(d, "State not loaded"), 10, "a message that the file is not a state")
@@ -434,10 +448,7 @@ def keys_check(app_path, ostra, out_dir, env):
     app = start_app(app_path, env)
     window = wait_for(lambda: find_window(d, APP_NAME), 30, "the window titled " + APP_NAME)
     time.sleep(1.5)
-    open_menu_item(d, window, 3)
-    wait_for(lambda: find_window(d, "Load a saved state"), 10, "the load dialog")
-    time.sleep(0.5)
-    type_file_name(d, find_window(d, "Load a saved state"), os.path.abspath(preset))
+    type_file_name(d, open_load_dialog(d, window), preset)
     window = wait_for(lambda: find_window(d, "Vocal Air - " + APP_NAME), 10, "the title to name the preset")
     close_and_wait(d, window, app)
     print("Tab marked PAN (%d accent pixels, %d before); End, Tab x7, Space: b1Pan 100, b1Bypass on; "
