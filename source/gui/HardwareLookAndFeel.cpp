@@ -88,7 +88,7 @@ void HardwareLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
 
     if (button.hasKeyboardFocus (false))
-        drawFocusMark (g, button.getLocalBounds().toFloat());
+        drawFocusMark (g, button.getLocalBounds().toFloat(), on);
 }
 
 void HardwareLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)

@@ -97,9 +97,9 @@ void makeKeyboardOperable (juce::ComboBox& box)
     makeOperable (box);
 }
 
-void drawFocusMark (juce::Graphics& g, juce::Rectangle<float> area)
+void drawFocusMark (juce::Graphics& g, juce::Rectangle<float> area, bool onAccent)
 {
-    g.setColour (accentColour);
-    g.drawRoundedRectangle (area.reduced (1.0f), 3.0f, 2.0f);
+    g.setColour (onAccent ? inkColour : accentColour);
+    g.drawRoundedRectangle (area.reduced (onAccent ? 3.0f : 1.0f), 3.0f, 2.0f);
 }
 } // namespace ostra

@@ -18,6 +18,7 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 };
 
-/** Draws the mark of the control that has the keyboard focus around area. */
-void drawFocusMark (juce::Graphics& g, juce::Rectangle<float> area);
+/** Draws the mark of the control that has the keyboard focus around area: in the accent colour,
+    or on a face lit in the accent colour (onAccent) a dark line a little inside. */
+void drawFocusMark (juce::Graphics& g, juce::Rectangle<float> area, bool onAccent = false);
 } // namespace ostra

@@ -140,7 +140,9 @@ TEST_F (OnScreen, TabFromNowhereFocusesAControlThatIsMarkedAndTakesKeys)
     juce::Component::unfocusAllComponents();
     ASSERT_TRUE (editor->handleWindowKey (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_TRUE (lowMono.hasKeyboardFocus (false));
-    EXPECT_GT (accentPixels (lowMono), lowMonoUnmarked + 100) << "the focused switch is outlined";
+    EXPECT_LT (accentPixels (lowMono), lowMonoUnmarked - 100) << "the lit switch has a dark outline";
+    h.set ("lowMono", 0.0f);
+    EXPECT_GT (accentPixels (lowMono), 100) << "the unlit one an orange outline";
 
     // Space opens a focused selector.
     auto& shape = editor->bandPanels[2]->shapeBox;
