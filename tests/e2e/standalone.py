@@ -396,6 +396,24 @@ def open_load_dialog(d, window):
     fail("the load dialog did not open")
 
 
+def close_after_dialogs(d, window, app):
+    """Closes the window as close_and_wait does, once a dialog just dismissed has let go: while one
+    is still modal JUCE ignores a close request, so it is asked again."""
+    for attempt in range(4):
+        time.sleep(0.5)
+        close_window(d, window)
+        try:
+            code = app.wait(timeout=5)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    else:
+        app.kill()
+        fail("the app did not quit after its window was closed")
+    if code != 0:
+        fail("the app exited with status %d after its window was closed" % code)
+
+
 def keys_check(app_path, ostra, out_dir, env):
     settings = write_settings(env["HOME"], jack=False)
     text_file = os.path.join(env["HOME"], "notes.txt")
@@ -439,7 +457,7 @@ def keys_check(app_path, ostra, out_dir, env):
     if not find_window(d, APP_NAME):
         fail("the title changed after a file that is not a state")
 
-    close_and_wait(d, window, app)
+    close_after_dialogs(d, window, app)
     pan_value, bypass = saved_value(settings, ostra, "b1Pan"), saved_value(settings, ostra, "b1Bypass")
     if pan_value != 100.0 or bypass != 1.0:
         fail("after End, seven Tabs and Space the saved state has b1Pan %g and b1Bypass %g, not 100 and 1" % (pan_value, bypass))
@@ -450,7 +468,7 @@ def keys_check(app_path, ostra, out_dir, env):
     time.sleep(1.5)
     type_file_name(d, open_load_dialog(d, window), preset)
     window = wait_for(lambda: find_window(d, "Vocal Air - " + APP_NAME), 10, "the title to name the preset")
-    close_and_wait(d, window, app)
+    close_after_dialogs(d, window, app)
     print("Tab marked PAN (%d accent pixels, %d before); End, Tab x7, Space: b1Pan 100, b1Bypass on; "
           "a text file was refused with a message; Vocal Air named in the title" % (marked, before))
 
