@@ -107,6 +107,14 @@ if (TARGET OstraTolvane_LV2)
     set_property (TARGET OstraTolvane_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/source/formats/lv2.version")
 endif()
 
+# The standalone app: JUCE's window and application with our own state-file commands
+# (source/formats/StandaloneApp.cpp).
+if (TARGET OstraTolvane_Standalone)
+    target_sources (OstraTolvane_Standalone PRIVATE "${PROJECT_SOURCE_DIR}/source/formats/StandaloneApp.cpp")
+    target_compile_definitions (OstraTolvane_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+    set_source_files_properties ("${PROJECT_SOURCE_DIR}/source/formats/StandaloneApp.cpp" PROPERTIES COMPILE_OPTIONS "-Werror")
+endif()
+
 # The Linux VST3 exports its entry points only: the VST3 SDK's and the standard library's template
 # code would otherwise be visible to the host and could bind to another plug-in's copy.
 if (TARGET OstraTolvane_VST3 AND NOT WIN32)

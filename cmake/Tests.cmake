@@ -22,7 +22,11 @@ if (TARGET ostra_cli)
 endif()
 
 # Each test runs as its own process: a crash names the test, and tests cannot leak state into each other.
-gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# The OnScreen tests need a window of their own (keyboard focus, accessibility): on a virtual X
+# display, in one process.
+gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-OnScreen.*")
+add_test (NAME "OnScreen.EditorInAWindow"
+          COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tests/support/with-wm-atoms.py" "$<TARGET_FILE:OstraTests>" "--gtest_filter=OnScreen.*")
 
 # End-to-end: the standalone app in a real (virtual) X server, and with a JACK server.
 set (OSTRA_E2E "${PROJECT_SOURCE_DIR}/tests/e2e/standalone.py")
@@ -41,6 +45,11 @@ if (TARGET ostra)
     add_test (NAME "Standalone.signals"
               COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" signals "${PROJECT_BINARY_DIR}" "$<TARGET_FILE:ostra>")
     set_tests_properties ("Standalone.signals" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+    # The keyboard alone, and the state-file dialogs (with the factory presets of this build).
+    add_test (NAME "Standalone.keys"
+              COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${OSTRA_E2E}" "$<TARGET_FILE:OstraTolvane_Standalone>" keys "${PROJECT_BINARY_DIR}" "$<TARGET_FILE:ostra>")
+    set_tests_properties ("Standalone.keys" PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 
 # The LV2 bundle's TTL: the scale points carry their plain item indices.

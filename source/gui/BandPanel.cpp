@@ -1,6 +1,7 @@
 #include "BandPanel.h"
 
 #include "../params/ParameterTable.h"
+#include "KeyboardAccess.h"
 #include "Palette.h"
 
 namespace ostra
@@ -60,6 +61,17 @@ BandPanel::BandPanel (juce::AudioProcessorValueTreeState& state, int index, juce
     divisionAttachment = std::make_unique<Attachment::ComboBoxAttachment> (state, bandParameterID (n, params::division), divisionBox);
     bypassAttachment = std::make_unique<Attachment::ButtonAttachment> (state, bandParameterID (n, params::bypass), bypassButton);
     soloAttachment = std::make_unique<Attachment::ButtonAttachment> (state, bandParameterID (n, params::solo), soloButton);
+
+    shapeBox.setTitle (controlTitle (state, bandParameterID (n, params::shape)));
+    divisionBox.setTitle (controlTitle (state, bandParameterID (n, params::division)));
+    bypassButton.setTitle (controlTitle (state, bandParameterID (n, params::bypass)));
+    soloButton.setTitle (controlTitle (state, bandParameterID (n, params::solo)));
+
+    for (auto* box : { &shapeBox, &divisionBox })
+        makeKeyboardOperable (*box);
+
+    for (auto* button : { &bypassButton, &soloButton })
+        makeKeyboardOperable (*button);
 }
 
 juce::String BandPanel::title (int index)

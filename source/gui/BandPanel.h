@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../params/ParameterTable.h"
+#include "KeyboardAccess.h"
 #include "ParameterKnob.h"
 
 namespace ostra
@@ -19,8 +20,8 @@ public:
 
     const int bandIndex;
     std::array<std::unique_ptr<ParameterKnob>, 5> knobs;
-    juce::ComboBox shapeBox;
-    juce::ComboBox divisionBox;
+    Selector shapeBox;
+    Selector divisionBox;
     juce::ToggleButton bypassButton { params::bypass.caption };
     juce::ToggleButton soloButton { params::solo.caption };
 

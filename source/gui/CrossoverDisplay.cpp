@@ -428,6 +428,43 @@ void CrossoverDisplay::paintCrossovers (juce::Graphics& g, const Geometry& geo) 
     }
 }
 
+void CrossoverDisplay::setNotice (const juce::String& text)
+{
+    if (text == noticeText)
+        return;
+
+    const auto geo = geometry();
+    repaint (noticeBox (geo));
+    noticeText = text;
+    repaint (noticeBox (geo));
+}
+
+juce::Rectangle<int> CrossoverDisplay::noticeBox (const Geometry& geo) const
+{
+    if (noticeText.isEmpty())
+        return {};
+
+    const auto plot = geo.axis.plot();
+    const auto width = juce::Font (13.0f).getStringWidth (noticeText) + 36;
+    return juce::Rectangle<int> (std::min (width, juce::roundToInt (plot.getWidth())), 30).withCentre (plot.getCentre().roundToInt());
+}
+
+void CrossoverDisplay::paintNotice (juce::Graphics& g, const Geometry& geo) const
+{
+    const auto box = noticeBox (geo);
+
+    if (box.isEmpty() || ! g.clipRegionIntersects (box))
+        return;
+
+    g.setColour (juce::Colour (0xf0101614));
+    g.fillRoundedRectangle (box.toFloat(), 3.0f);
+    g.setColour (juce::Colour (0xff4e5954));
+    g.drawRoundedRectangle (box.toFloat().reduced (0.5f), 3.0f, 1.0f);
+    g.setColour (lightTextColour);
+    g.setFont (juce::Font (13.0f));
+    g.drawText (noticeText, box, juce::Justification::centred, true);
+}
+
 void CrossoverDisplay::paintWithoutLayer (juce::Graphics& g)
 {
     const auto geo = geometry();
@@ -451,6 +488,7 @@ void CrossoverDisplay::paintWithoutLayer (juce::Graphics& g)
     paintTrace (g, geo);
     paintTitle (g);
     paintCrossovers (g, geo);
+    paintNotice (g, geo);
 }
 
 bool CrossoverDisplay::markersClearOfLaterLayers (const Geometry& geo, const std::array<juce::Rectangle<float>, numBands>& markers) const
@@ -548,5 +586,6 @@ void CrossoverDisplay::paint (juce::Graphics& g)
     // whatever the size, so drawing it before the trace changes no pixel.
     paintTrace (g, geo);
     paintCrossovers (g, geo);
+    paintNotice (g, geo);
 }
 } // namespace ostra

@@ -61,6 +61,11 @@ public:
     /** How many paints drew from the layer rather than afresh. */
     int framesFromLayer() const noexcept { return layeredFrames; }
 
+    /** A line over the middle of the plot, in a box of its own (e.g. that no audio device runs);
+        empty for none. Repaints only when it changes. */
+    void setNotice (const juce::String& text);
+    const juce::String& notice() const noexcept { return noticeText; }
+
     /** A press within this distance of a crossover line grabs it. */
     static constexpr float grabDistance = 24.0f;
 
@@ -113,6 +118,8 @@ private:
     void paintTrace (juce::Graphics& g, const Geometry& geo);
     void paintTitle (juce::Graphics& g) const;
     void paintCrossovers (juce::Graphics& g, const Geometry& geo) const;
+    juce::Rectangle<int> noticeBox (const Geometry& geo) const;
+    void paintNotice (juce::Graphics& g, const Geometry& geo) const;
     bool markersClearOfLaterLayers (const Geometry& geo, const std::array<juce::Rectangle<float>, numBands>& markers) const;
 
     PluginProcessor& processor;
@@ -128,6 +135,7 @@ private:
     float traceTop = 0.0f, traceBottom = 0.0f; ///< its highest and lowest y
     std::vector<float> columnBins; ///< the spectrum's fractional bin under each column...
     float columnBinsRate = 0.0f; ///< ...at this sample rate
+    juce::String noticeText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrossoverDisplay)
 };

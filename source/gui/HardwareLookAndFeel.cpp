@@ -1,5 +1,6 @@
 #include "HardwareLookAndFeel.h"
 
+#include "KeyboardAccess.h"
 #include "Palette.h"
 
 namespace ostra
@@ -19,9 +20,16 @@ HardwareLookAndFeel::HardwareLookAndFeel (const EmbeddedPicture& knobPicture)
 
 HardwareLookAndFeel::~HardwareLookAndFeel() = default;
 
-void HardwareLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
+void HardwareLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
     const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
+
+    if (slider.hasKeyboardFocus (false))
+    {
+        const auto d = (float) std::min (width, height) - 1.0f;
+        g.setColour (accentColour);
+        g.drawEllipse ((float) x + ((float) width - d) * 0.5f, (float) y + ((float) height - d) * 0.5f, d, d, 2.0f);
+    }
 
     if (knobImage.isValid())
     {
@@ -78,9 +86,20 @@ void HardwareLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     g.setColour (on ? inkColour : lightTextColour.withAlpha (0.8f));
     g.setFont (juce::Font (10.0f, juce::Font::bold));
     g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
+
+    if (button.hasKeyboardFocus (false))
+        drawFocusMark (g, button.getLocalBounds().toFloat(), on);
 }
 
-void HardwareLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
+void HardwareLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    LookAndFeel_V4::drawButtonBackground (g, button, backgroundColour, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+    if (button.hasKeyboardFocus (false))
+        drawFocusMark (g, button.getLocalBounds().toFloat());
+}
+
+void HardwareLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
     const auto w = (float) width, h = (float) height;
 
@@ -94,5 +113,8 @@ void HardwareLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height
     arrow.addTriangle (w - 14.0f, 0.42f * h, w - 6.0f, 0.42f * h, w - 10.0f, 0.65f * h);
     g.setColour (accentColour);
     g.fillPath (arrow);
+
+    if (box.hasKeyboardFocus (false))
+        drawFocusMark (g, { w, h });
 }
 } // namespace ostra

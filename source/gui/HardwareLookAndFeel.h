@@ -7,7 +7,8 @@
 namespace ostra
 {
 /** The editor's look: knobs from the turning knob picture (or drawn from vectors when it is
-    missing), flat toggles that light up in the accent colour, dark selectors and menus. */
+    missing), flat toggles that light up in the accent colour, dark selectors and menus; the
+    control with the keyboard focus has a mark in the accent colour around it. */
 class HardwareLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
@@ -16,6 +17,9 @@ public:
     ~HardwareLookAndFeel() override;
 
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    /** The TextButtons' face as LookAndFeel_V4 draws it, with the focus mark when focused. */
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box) override;
 

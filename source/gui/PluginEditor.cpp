@@ -1,7 +1,9 @@
 #include "PluginEditor.h"
 
 #include "../PluginProcessor.h"
+#include "../standalone/AudioDeviceStatus.h"
 #include "ArtworkPainter.h"
+#include "KeyboardAccess.h"
 #include "Palette.h"
 
 namespace ostra
@@ -73,9 +75,31 @@ PluginEditor::PluginEditor (PluginProcessor& p, const Artwork& artwork, std::uni
     syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, params::sync.id, syncButton);
     lowMonoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, params::lowMono.id, lowMonoButton);
 
+    syncButton.setTitle (controlTitle (p.apvts, params::sync.id));
+    lowMonoButton.setTitle (controlTitle (p.apvts, params::lowMono.id));
+    creditsButton.setTitle ("Credits");
+
+    for (auto* button : std::initializer_list<juce::Button*> { &creditsButton, &syncButton, &lowMonoButton })
+        makeKeyboardOperable (*button);
+
+    // Tab reads the plate as a person does: the band strips left to right, then the footer left
+    // to right (the CREDITS button sits lower than the knobs beside it).
+    {
+        int order = 0;
+
+        for (auto& panel : bandPanels)
+            panel->setExplicitFocusOrder (++order);
+
+        for (auto* c : std::initializer_list<juce::Component*> { &creditsButton, globalKnobs[0].get(), globalKnobs[1].get(), &syncButton, &lowMonoButton })
+            c->setExplicitFocusOrder (++order);
+    }
+
     // A right click on a band strip's plate is one on the panel too.
     for (auto& panel : bandPanels)
         panel->addMouseListener (this, false);
+
+    if (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        setAudioRunningCheck (standaloneAudioRunning());
 
     zoomPercent = zoomMemory->recall();
     setSize (zoomedBounds().getWidth(), zoomedBounds().getHeight());
@@ -280,6 +304,30 @@ void PluginEditor::mouseDown (const juce::MouseEvent& event)
     zoomMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
 }
 
+bool PluginEditor::handleWindowKey (const juce::KeyPress& key)
+{
+    if (handleZoomKey (key))
+        return true;
+
+    // JUCE moves the focus on Tab only from a control that has it: from nowhere in the window,
+    // Tab goes to the first control and Shift + Tab to the last.
+    if (key.getKeyCode() != juce::KeyPress::tabKey || key.getModifiers().isCommandDown() || key.getModifiers().isAltDown())
+        return false;
+
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != nullptr && focused != getTopLevelComponent())
+        return false;
+
+    const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+
+    if (controls.empty())
+        return false;
+
+    (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+    return true;
+}
+
 bool PluginEditor::handleZoomKey (const juce::KeyPress& key)
 {
     if (! key.getModifiers().isCommandDown())
@@ -312,5 +360,17 @@ void PluginEditor::parentHierarchyChanged()
     top->addKeyListener (&zoomKeys);
 }
 
-void PluginEditor::timerCallback() {}
+void PluginEditor::setAudioRunningCheck (std::function<bool()> check)
+{
+    audioRunning = std::move (check);
+    timerCallback();
+}
+
+void PluginEditor::timerCallback()
+{
+    if (audioRunning)
+        crossoverDisplay.setNotice (audioRunning() ? juce::String() : juce::String (noAudioDeviceNotice));
+    else
+        crossoverDisplay.setNotice ({});
+}
 } // namespace ostra

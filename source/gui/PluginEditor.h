@@ -32,8 +32,15 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
 
     /** Ticks at 20 Hz. The header strip is static drawing, repainted with the rest of the plate
-        when that changes, so the tick invalidates nothing. */
+        when that changes, so the tick invalidates nothing; the display's notice of a missing
+        audio device comes and goes with the device. */
     void timerCallback() override;
+
+    /** Asks whether audio runs; while it says no, the display shows noAudioDeviceNotice. By
+        default the standalone app's device (standaloneAudioRunning); none in a host. */
+    void setAudioRunningCheck (std::function<bool()> check);
+
+    static constexpr const char* noAudioDeviceNotice = "No audio device: choose one in Options > Audio/MIDI Settings";
 
     /** The zoom in percent, one of zoom::choices. */
     int zoom() const noexcept { return zoomPercent; }
@@ -46,6 +53,11 @@ public:
 
     /** Ctrl + plus (or Ctrl + =) and Ctrl + minus step through the sizes; false for other keys. */
     bool handleZoomKey (const juce::KeyPress& key);
+
+    /** The keys pressed anywhere in the window that nothing else took: the zoom keys, and Tab
+        while no control has the keyboard focus (it goes to the first control, with Shift to
+        the last). */
+    bool handleWindowKey (const juce::KeyPress& key);
 
     /** Paints the editor's own plate (everything but its children): what lies beneath them. */
     void paintBackdrop (juce::Graphics& g);
@@ -79,7 +91,7 @@ private:
     void paintPlate (juce::Graphics& g, int width, int height, bool withBackground) const;
     void drawEngravedText (juce::Graphics& g, const juce::String& text, int x, int y, int w, int h, float size) const;
 
-    /** Passes the zoom keys pressed anywhere in the window to the editor. */
+    /** Passes the keys pressed anywhere in the window to the editor. */
     struct ZoomKeys final : juce::KeyListener
     {
         explicit ZoomKeys (PluginEditor& e)
@@ -87,7 +99,7 @@ private:
         {
         }
 
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.handleZoomKey (key); }
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.handleWindowKey (key); }
 
         PluginEditor& editor;
     };
@@ -99,6 +111,7 @@ private:
     juce::Image plateImage;
     juce::Point<int> plateLayout;
     std::unique_ptr<ZoomMemory> zoomMemory;
+    std::function<bool()> audioRunning;
     int zoomPercent = 100;
     ZoomKeys zoomKeys { *this };
     juce::Component::SafePointer<juce::Component> keysListenedAt;

@@ -1,11 +1,18 @@
 #!/usr/bin/python3
 """End-to-end checks of the standalone app under an X server (run it through xvfb-run).
 
-    standalone.py APP window OUT_DIR   start, show the editor, close through the window manager protocol
-    standalone.py APP jack OUT_DIR     run audio through a JACK server with the dummy driver
+    standalone.py APP window OUT_DIR   start without an audio device (the display says so), show the
+                                       editor, close through the window manager protocol
+    standalone.py APP jack OUT_DIR     run audio through a JACK server with the dummy driver (and no
+                                       notice of a missing device)
     standalone.py APP signals OUT_DIR OSTRA
                                        switch LOW MONO off with the mouse, then end the app with
                                        SIGTERM (and again with SIGHUP): the change must be saved
+    standalone.py APP keys OUT_DIR OSTRA
+                                       the keyboard alone: Tab from nowhere marks band 1's PAN,
+                                       End turns it fully right, seven Tabs and Space switch band
+                                       1's BYP on; then "Load a saved state..." of a text file says
+                                       so and changes nothing, and of a state names it in the title
     standalone.py APP zoom OUT_DIR     on a 1366 x 768 screen, with the editor kept at 75 %: the
                                        window fits; Ctrl + plus makes it 100 % and the app keeps
                                        that in its settings
@@ -114,12 +121,29 @@ def window_check(app_path, out_dir, env):
     time.sleep(1.0)  # let the editor paint before the screenshot
     shot = os.path.join(out_dir, "standalone.png")
     subprocess.run(["import", "-window", "root", shot], check=False)
+    if not no_device_notice_shown(d, window):
+        fail("without an audio device the display does not say so")
 
     close_and_wait(d, window, app)
     with open(settings) as f:
         if "filterState" not in f.read():
             fail("the app did not keep its state in its settings file")
     print("window %dx%d, closed cleanly, state kept; screenshot: %s" % (geometry.width, geometry.height, shot))
+
+
+PALE = (0xA9, 0xD9, 0xDF)  # the display's text
+
+
+def no_device_notice_shown(d, window):
+    """True when the display's middle holds a line of pale text on a dark box: the notice that no
+    audio device runs (the plot's centre lies 194 design pixels below the editor's top)."""
+    geometry = window.get_geometry()
+    ex, ey = editor_origin(d, window)
+    image = window.get_image(ex + 390, ey + 92 + 95, 500, 30, X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
+    pale = sum(1 for i in range(0, len(data), 4)
+               if abs(data[i + 2] - PALE[0]) < 30 and abs(data[i + 1] - PALE[1]) < 30 and abs(data[i] - PALE[2]) < 30)
+    return pale > 200
 
 
 def rms_of_wav(path):
@@ -166,9 +190,11 @@ def jack_check(app_path, out_dir, env):
             fail("the app's JACK output was silent (RMS %.6f)" % level)
 
         window = wait_for(lambda: find_window(d, APP_NAME), 30, "the window titled " + APP_NAME)
+        if no_device_notice_shown(d, window):
+            fail("with JACK running the display still says there is no audio device")
         close_and_wait(d, window, app)
         app = None
-        print("JACK output RMS %.4f through the app; closed cleanly" % level)
+        print("JACK output RMS %.4f through the app, no notice of a missing device; closed cleanly" % level)
     finally:
         for p in helpers + ([app] if app else []):
             p.kill()
@@ -214,8 +240,8 @@ def click(d, window, x, y):
     d.sync()
 
 
-def saved_low_mono(settings, ostra):
-    """The LOW MONO value in the state the app saved in its settings file."""
+def saved_value(settings, ostra, parameter):
+    """A parameter's value in the state the app saved in its settings file."""
     with open(settings) as f:
         text = f.read()
     start = text.find('name="filterState" val="')
@@ -233,7 +259,7 @@ def saved_low_mono(settings, ostra):
     with open(path, "wb") as f:
         f.write(blob)
     xml = subprocess.run([ostra, "state", "show", path], capture_output=True, text=True, check=True).stdout
-    value = xml.split('id="lowMono"')[1].split('value="')[1].split('"')[0]
+    value = xml.split('id="%s"' % parameter)[1].split('value="')[1].split('"')[0]
     return float(value)
 
 
@@ -255,7 +281,7 @@ def signal_check(app_path, ostra, env):
         except subprocess.TimeoutExpired:
             app.kill()
             fail("the app did not end after %s" % sig.name)
-        if saved_low_mono(settings, ostra) != 0.0:
+        if saved_value(settings, ostra, "lowMono") != 0.0:
             fail("after %s the saved state still has LOW MONO on: the change was lost" % sig.name)
         print("%s: ended with status %d, LOW MONO off in the saved state" % (sig.name, code))
 
@@ -307,9 +333,149 @@ def zoom_check(app_path, out_dir, env):
     print("75 %%: (%d, %d)..(%d, %d) on 1366x768; Ctrl + plus: 1280x%d, kept in the settings" % (left, top, right, bottom, height))
 
 
+def press(d, window, *keysyms, text=""):
+    """Presses and releases each key in turn (a name such as "Tab", or a one-key character), then
+    types text (letters, digits, "/", ".", "-", "_" and spaces)."""
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    names = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
+    shift = d.keysym_to_keycode(XK.string_to_keysym("Shift_L"))
+    for name in list(keysyms) + list(text):
+        keysym = XK.string_to_keysym(names.get(name, name))
+        code = d.keysym_to_keycode(keysym)
+        shifted = name.isupper() or name == "_"
+        if shifted:
+            xtest.fake_input(d, X.KeyPress, shift)
+        xtest.fake_input(d, X.KeyPress, code)
+        xtest.fake_input(d, X.KeyRelease, code)
+        if shifted:
+            xtest.fake_input(d, X.KeyRelease, shift)
+        d.sync()
+        time.sleep(0.05)
+
+
+def accent_pixels(d, window, left, top, width, height):
+    image = window.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
+    return sum(1 for i in range(0, len(data), 4)
+               if abs(data[i + 2] - ACCENT[0]) < 24 and abs(data[i + 1] - ACCENT[1]) < 24 and abs(data[i] - ACCENT[2]) < 24)
+
+
+def editor_origin(d, window):
+    """The editor's top left in the window: below the title bar, found by the band strips' row
+    of 1280 design pixels at 100 %."""
+    geometry = window.get_geometry()
+    return (geometry.width - 1280) // 2, geometry.height - 900 - (geometry.width - 1280) // 2
+
+
+def type_file_name(d, dialog, path):
+    """Types a full path into the "file:" box of JUCE's file dialog (near its bottom) and presses
+    its Open button (bottom right)."""
+    geometry = dialog.get_geometry()
+    click(d, dialog, geometry.width // 2, geometry.height - 63)
+    time.sleep(0.3)
+    press(d, dialog, text=path)
+    time.sleep(0.3)
+    click(d, dialog, geometry.width * 906 // 1000, geometry.height - 24)
+
+
+def open_load_dialog(d, window):
+    """Options, then its third item, "Load a saved state..."; the dialog's window. On a busy
+    machine the menu may not have taken the keys yet: closed and tried again."""
+    for attempt in range(4):
+        click(d, window, 38, 14)
+        time.sleep(1.0)
+        press(d, window, "Down", "Down", "Down", "Return")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            dialog = find_window(d, "Load a saved state")
+            if dialog:
+                time.sleep(0.5)  # let it lay out its file box
+                return dialog
+            time.sleep(0.2)
+        press(d, window, "Escape")
+    fail("the load dialog did not open")
+
+
+def close_after_dialogs(d, window, app):
+    """Closes the window as close_and_wait does, once a dialog just dismissed has let go: while one
+    is still modal JUCE ignores a close request, so it is asked again."""
+    for attempt in range(4):
+        time.sleep(0.5)
+        close_window(d, window)
+        try:
+            code = app.wait(timeout=5)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    else:
+        app.kill()
+        fail("the app did not quit after its window was closed")
+    if code != 0:
+        fail("the app exited with status %d after its window was closed" % code)
+
+
+def keys_check(app_path, ostra, out_dir, env):
+    settings = write_settings(env["HOME"], jack=False)
+    text_file = os.path.join(env["HOME"], "notes.txt")
+    with open(text_file, "w") as f:
+        f.write("not a state\n")
+    # A factory preset's state, as ostra writes it (a sanitizer build makes no preset files).
+    preset = os.path.join(env["HOME"], "Vocal Air.ostrastate")
+    subprocess.run([ostra, "state", "save", preset, "--preset", "Vocal Air"], check=True, stdout=subprocess.DEVNULL)
+
+    d = connect()
+    app = start_app(app_path, env)
+    window = wait_for(lambda: find_window(d, APP_NAME), 30, "the window titled " + APP_NAME)
+    time.sleep(1.5)
+    ex, ey = editor_origin(d, window)
+    pan = (ex + 22 + 10 + 10, ey + 315 + 32 + 12, 68, 78)  # band 1's PAN dial, inside its ring
+
+    before = accent_pixels(d, window, *pan)
+    marked = before
+    for attempt in range(2):  # a first key may come before the window takes keys on a busy machine
+        press(d, window, "Tab")
+        deadline = time.monotonic() + 3
+        while marked < before + 100 and time.monotonic() < deadline:
+            time.sleep(0.2)
+            marked = accent_pixels(d, window, *pan)
+        if marked >= before + 100:
+            break
+    if marked < before + 100:
+        fail("Tab marked nothing around band 1's PAN (%d accent pixels, %d before)" % (marked, before))
+    press(d, window, "End", *(["Tab"] * 7), "space")
+    time.sleep(0.5)
+    subprocess.run(["import", "-window", "root", os.path.join(out_dir, "standalone-keys.png")], check=False)
+
+    # "Load a saved state..." of a text file: a message naming it, nothing changed.
+    dialog = open_load_dialog(d, window)
+    subprocess.run(["import", "-window", "root", os.path.join(out_dir, "standalone-load-dialog.png")], check=False)
+    type_file_name(d, dialog, text_file)
+    wait_for(lambda: find_window(d, "State not loaded"), 10, "a message that the file is not a state")
+    subprocess.run(["import", "-window", "root", os.path.join(out_dir, "standalone-not-a-state.png")], check=False)
+    press(d, find_window(d, "State not loaded"), "Return")
+    wait_for(lambda: not find_window(d, "State not loaded"), 10, "the message to close")
+    if not find_window(d, APP_NAME):
+        fail("the title changed after a file that is not a state")
+
+    close_after_dialogs(d, window, app)
+    pan_value, bypass = saved_value(settings, ostra, "b1Pan"), saved_value(settings, ostra, "b1Bypass")
+    if pan_value != 100.0 or bypass != 1.0:
+        fail("after End, seven Tabs and Space the saved state has b1Pan %g and b1Bypass %g, not 100 and 1" % (pan_value, bypass))
+
+    # A factory preset: loaded, and the title names it.
+    app = start_app(app_path, env)
+    window = wait_for(lambda: find_window(d, APP_NAME), 30, "the window titled " + APP_NAME)
+    time.sleep(1.5)
+    type_file_name(d, open_load_dialog(d, window), preset)
+    window = wait_for(lambda: find_window(d, "Vocal Air - " + APP_NAME), 10, "the title to name the preset")
+    close_after_dialogs(d, window, app)
+    print("Tab marked PAN (%d accent pixels, %d before); End, Tab x7, Space: b1Pan 100, b1Bypass on; "
+          "a text file was refused with a message; Vocal Air named in the title" % (marked, before))
+
+
 def main():
-    modes = ("window", "jack", "signals", "zoom")
-    if len(sys.argv) not in (4, 5) or sys.argv[2] not in modes or (sys.argv[2] == "signals") != (len(sys.argv) == 5):
+    modes = ("window", "jack", "signals", "zoom", "keys")
+    if len(sys.argv) not in (4, 5) or sys.argv[2] not in modes or (sys.argv[2] in ("signals", "keys")) != (len(sys.argv) == 5):
         print(__doc__)
         sys.exit(2)
 
@@ -323,6 +489,8 @@ def main():
             signal_check(app_path, sys.argv[4], env)
         elif mode == "zoom":
             zoom_check(app_path, out_dir, env)
+        elif mode == "keys":
+            keys_check(app_path, sys.argv[4], out_dir, env)
         else:
             jack_check(app_path, out_dir, env)
     finally:

@@ -76,20 +76,127 @@ TEST_F (ControlsFixture, TypedValuesAreClampedAndSnapped)
     EXPECT_EQ (box->getBounds().getWidth(), 76);
     EXPECT_EQ (box->getBounds().getCentreX(), 44);
 
+    h.set ("b1Rate", 7.0f);
+    EXPECT_EQ (box->getText(), "7.000");
+}
+
+TEST_F (ControlsFixture, TypedTextSetsANumberInTheUnitAndLeavesTheValueOtherwise)
+{
+    // Each knob starts at `before`; text that is not a number in the knob's unit leaves it there.
     struct Case
     {
+        const char* id;
+        float before;
         const char* typed;
         float expected;
     };
 
-    for (const auto& c : { Case { "3.14159", 3.142f }, Case { "40", 12.0f }, Case { "-2", 0.01f }, Case { "0.5 Hz", 0.5f } })
-    {
-        box->setText (c.typed, juce::sendNotificationSync);
-        EXPECT_NEAR (h.get ("b1Rate"), c.expected, 1.0e-6f) << c.typed;
-    }
+    const Case cases[] = {
+        { "b2Width", 150.0f, "abc", 150.0f },
+        { "b2Width", 150.0f, "", 150.0f },
+        { "b2Width", 150.0f, "75 %", 75.0f },
+        { "b2Width", 150.0f, "75%", 75.0f },
+        { "b2Width", 150.0f, "37,5", 37.5f },
+        { "b2Width", 150.0f, "250", 200.0f },
+        { "b2Width", 150.0f, "75 dB", 150.0f },
+        { "b2Width", 150.0f, "1.2.3", 150.0f },
+        { "b2Width", 150.0f, "-", 150.0f },
+        { "b1Rate", 2.0f, "0,5", 0.5f },
+        { "b1Rate", 2.0f, "3.14159", 3.142f },
+        { "b1Rate", 2.0f, "0.5 Hz", 0.5f },
+        { "b1Rate", 2.0f, " 4 hz ", 4.0f },
+        { "b1Rate", 2.0f, "40", 12.0f },
+        { "b1Rate", 2.0f, "-2", 0.01f },
+        { "b1Rate", 2.0f, ".25", 0.25f },
+        { "b1Rate", 2.0f, "fast", 2.0f },
+        { "b1Rate", 2.0f, "x5", 2.0f },
+        { "output", -3.0f, "-6 dB", -6.0f },
+        { "output", -3.0f, "+1,5dB", 1.5f },
+        { "output", -3.0f, "\u22126", -6.0f },
+        { "output", -3.0f, "abc", -3.0f },
+        { "output", -3.0f, "6 Hz", -3.0f },
+        { "b3Phase", 45.0f, "90 deg", 90.0f },
+        { "b3Phase", 45.0f, "90\u00b0", 90.0f },
+        { "b3Phase", 45.0f, "ninety", 45.0f },
+        { "b4Pan", -20.0f, "-100", -100.0f },
+        { "b4Pan", -20.0f, "L", -20.0f },
+    };
 
-    h.set ("b1Rate", 7.0f);
-    EXPECT_EQ (box->getText(), "7.000");
+    for (const auto& c : cases)
+    {
+        ParameterKnob knob (h.processor.apvts, c.id, "KNOB", lnf);
+        knob.setBounds (0, 0, 88, 108);
+        h.set (c.id, c.before);
+        auto* box = valueBoxOf (knob.slider);
+        ASSERT_NE (box, nullptr);
+
+        box->setText (juce::CharPointer_UTF8 (c.typed), juce::sendNotificationSync);
+        EXPECT_NEAR (h.get (c.id), c.expected, 1.0e-4f) << c.id << " typed \"" << c.typed << "\"";
+        EXPECT_EQ (box->getText(), knob.slider.getTextFromValue (knob.slider.getValue())) << "the box shows the value again";
+    }
+}
+
+TEST_F (ControlsFixture, KeysStepAShareOfTheRangeAndEachPressIsOneEdit)
+{
+    struct GestureCounter final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+
+        int begins = 0, ends = 0;
+    };
+
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+
+    struct Case
+    {
+        const char* id;
+        float before;
+        int key;
+        int mods;
+        bool used;
+        float expected;
+    };
+
+    // A 0-200 % knob: 2 % an arrow, 0.2 % with Shift, 20 % a page. Output (-24..12 dB, steps of
+    // 0.1): 0.1 % of its range is less than a step, and Shift + arrow still moves one step.
+    const Case cases[] = {
+        { "b2Width", 100.0f, juce::KeyPress::upKey, 0, true, 102.0f },
+        { "b2Width", 100.0f, juce::KeyPress::rightKey, 0, true, 102.0f },
+        { "b2Width", 100.0f, juce::KeyPress::downKey, 0, true, 98.0f },
+        { "b2Width", 100.0f, juce::KeyPress::leftKey, shift, true, 99.8f },
+        { "b2Width", 100.0f, juce::KeyPress::pageUpKey, 0, true, 120.0f },
+        { "b2Width", 100.0f, juce::KeyPress::pageDownKey, 0, true, 80.0f },
+        { "b2Width", 100.0f, juce::KeyPress::homeKey, 0, true, 0.0f },
+        { "b2Width", 100.0f, juce::KeyPress::endKey, 0, true, 200.0f },
+        { "b2Width", 195.0f, juce::KeyPress::pageUpKey, 0, true, 200.0f },
+        { "b2Width", 100.0f, juce::KeyPress::upKey, ctrl, false, 100.0f },
+        { "b2Width", 100.0f, 'a', 0, false, 100.0f },
+        { "mix", 0.0f, juce::KeyPress::upKey, 0, true, 1.0f },
+        { "b1Rate", 0.1f, juce::KeyPress::upKey, 0, true, 0.22f },
+        { "output", 0.0f, juce::KeyPress::upKey, shift, true, 0.1f },
+        { "output", 0.0f, juce::KeyPress::downKey, 0, true, -0.4f },
+        { "b3Pan", 0.0f, juce::KeyPress::homeKey, 0, true, -100.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ParameterKnob knob (h.processor.apvts, c.id, "KNOB", lnf);
+        h.set (c.id, c.before);
+        GestureCounter counter;
+        h.processor.addListener (&counter);
+        const auto used = knob.slider.keyPressed (juce::KeyPress (c.key, juce::ModifierKeys (c.mods), 0));
+        h.processor.removeListener (&counter);
+
+        const auto name = juce::String (c.id) + " key " + juce::String (c.key) + " mods " + juce::String (c.mods);
+        EXPECT_EQ (used, c.used) << name;
+        EXPECT_NEAR (h.get (c.id), c.expected, 1.0e-4f) << name;
+        EXPECT_EQ (counter.begins, c.used ? 1 : 0) << name;
+        EXPECT_EQ (counter.ends, counter.begins) << name;
+    }
 }
 
 TEST_F (ControlsFixture, BandPanelsAreTitledAndDriveTheirOwnBand)

@@ -261,6 +261,40 @@ TEST (Editor, LaysOutItsChildrenAtTheDesignSizeAndScaled)
     EXPECT_EQ (editor.crossoverDisplay.getBounds(), juce::Rectangle<int> (11, 46, 618, 102));
 }
 
+TEST (Editor, TheDisplaySaysSoWhileNoAudioDeviceRuns)
+{
+    ProcessorHarness h;
+    PluginEditor editor (h.processor, Artwork::embedded(), ZoomMemory::fixed (100));
+    auto& display = editor.crossoverDisplay;
+
+    // Pale text pixels in the middle of the plot, where the notice goes.
+    auto noticePixels = [&display]
+    {
+        const auto image = render (display);
+        const auto centre = display.scale().plot().getCentre().roundToInt();
+        int n = 0;
+        for (int y = centre.y - 15; y < centre.y + 15; ++y)
+            for (int x = centre.x - 250; x < centre.x + 250; ++x)
+                n += colourDistance (image.getPixelAt (x, y), lightTextColour) < 30 ? 1 : 0;
+        return n;
+    };
+
+    editor.timerCallback();
+    EXPECT_EQ (display.notice(), "") << "in a host there is no device of ours to miss";
+    const auto without = noticePixels();
+
+    bool running = false;
+    editor.setAudioRunningCheck ([&running]
+                                 { return running; });
+    EXPECT_EQ (display.notice(), "No audio device: choose one in Options > Audio/MIDI Settings");
+    EXPECT_GT (noticePixels(), without + 200);
+
+    running = true;
+    editor.timerCallback();
+    EXPECT_EQ (display.notice(), "");
+    EXPECT_EQ (noticePixels(), without);
+}
+
 TEST (Editor, PaintsOnTheFlatFillWhenTheBackgroundDoesNotDecode)
 {
     ProcessorHarness h;
