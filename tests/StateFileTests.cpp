@@ -82,6 +82,12 @@ TEST_F (StateFilesFixture, DialogsStartWhereTheStatesAreAndSavingAddsTheExtensio
         EXPECT_EQ (stateFiles::withExtension (documents.getChildFile (c.chosen)), documents.getChildFile (c.saved)) << c.chosen;
 
     EXPECT_EQ (stateFiles::withExtension ({}), juce::File()) << "a cancelled dialog stays cancelled";
+
+    // The dialog warns about the name as typed; a name it completed needs a question of its own.
+    ASSERT_TRUE (documents.getChildFile ("Mix B.ostrastate").replaceWithText ("kept"));
+    EXPECT_TRUE (stateFiles::replacesUnasked (documents.getChildFile ("Mix B")));
+    EXPECT_FALSE (stateFiles::replacesUnasked (documents.getChildFile ("Mix B.ostrastate")));
+    EXPECT_FALSE (stateFiles::replacesUnasked (documents.getChildFile ("Mix C")));
 }
 
 TEST_F (StateFilesFixture, AFileThatIsNotAStateChangesNothingAndSaysWhy)

@@ -89,21 +89,43 @@ namespace
 
             chooser->launchAsync (mode, [this] (const juce::FileChooser& fc)
                                   {
-                                      const auto file = stateFiles::withExtension (fc.getResult());
+                                      const auto chosen = fc.getResult();
+                                      const auto file = stateFiles::withExtension (chosen);
 
                                       if (file == juce::File())
                                           return;
 
-                                      juce::MemoryBlock data;
-                                      getAudioProcessor()->getStateInformation (data);
-
-                                      if (! file.replaceWithData (data.getData(), data.getSize()))
+                                      // The dialog asked about the name as typed, not about the one with the extension.
+                                      if (! stateFiles::replacesUnasked (chosen))
                                       {
-                                          juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "State not saved", "\"" + file.getFullPathName() + "\" could not be written; the state was not saved.");
+                                          writeState (file);
                                           return;
                                       }
 
-                                      remember (file); });
+                                      juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
+                                                                          "Replace the state?",
+                                                                          "\"" + file.getFullPathName() + "\" already exists. Replace it with the current state?",
+                                                                          "Replace",
+                                                                          "Cancel",
+                                                                          this,
+                                                                          juce::ModalCallbackFunction::create ([this, file] (int result)
+                                                                                                               {
+                                                                                                                   if (result != 0)
+                                                                                                                       writeState (file); })); });
+        }
+
+        void writeState (const juce::File& file)
+        {
+            juce::MemoryBlock data;
+            getAudioProcessor()->getStateInformation (data);
+
+            if (! file.replaceWithData (data.getData(), data.getSize()))
+            {
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "State not saved", "\"" + file.getFullPathName() + "\" could not be written; the state was not saved.");
+                return;
+            }
+
+            remember (file);
         }
 
         void loadState()

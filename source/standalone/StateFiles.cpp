@@ -46,6 +46,12 @@ juce::File withExtension (const juce::File& chosen)
     return chosen.getSiblingFile (chosen.getFileName() + extension);
 }
 
+bool replacesUnasked (const juce::File& chosen)
+{
+    const auto target = withExtension (chosen);
+    return target != chosen && target.exists();
+}
+
 juce::String load (juce::AudioProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock data;

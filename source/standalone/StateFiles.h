@@ -24,6 +24,10 @@ juce::File saveSuggestion (const juce::File& lastFile, const juce::File& presets
 /** The file a save dialog returned, with the extension added when the user left it out. */
 juce::File withExtension (const juce::File& chosen);
 
+/** True when saving to withExtension (chosen) would replace a file the dialog never asked about:
+    the extension was added and a file of that name exists. */
+bool replacesUnasked (const juce::File& chosen);
+
 /** Loads a state file into the processor. Returns an empty string, or the one-line reason nothing
     changed, naming the file: it could not be read, or it is not a state of Ostra Tolvane. */
 juce::String load (juce::AudioProcessor& processor, const juce::File& file);
