@@ -14,25 +14,12 @@ import sys
 import tempfile
 import time
 
-from Xlib import X, XK, display
+from Xlib import X, display
 from Xlib.ext import xtest
 
+from xtesting import chord, fail, wait_for
+
 URI = "https://halden.studio/plugins/ostra-tolvane"
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def wait_for(predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.2)
-    fail("timed out waiting for " + what)
 
 
 def viewable(d):
@@ -89,10 +76,7 @@ def main():
         xtest.fake_input(d, X.ButtonRelease, 1)
         d.sync()
         time.sleep(0.5)
-        control, equal = (d.keysym_to_keycode(XK.string_to_keysym(name)) for name in ("Control_L", "equal"))
-        for event, code in ((X.KeyPress, control), (X.KeyPress, equal), (X.KeyRelease, equal), (X.KeyRelease, control)):
-            xtest.fake_input(d, event, code)
-        d.sync()
+        chord(d, "Control_L", "equal")
 
         wait_for(lambda: window_of_size(d, 1600, 1125), 15, "the editor at 125 % (1600 x 1125)")
         host = max(viewable(d), key=lambda w: w[3] * w[4])

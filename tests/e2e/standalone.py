@@ -31,22 +31,9 @@ import wave
 from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
+from xtesting import chord, fail, wait_for
+
 APP_NAME = "Ostra Tolvane"
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def wait_for(predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.2)
-    fail("timed out waiting for " + what)
 
 
 def find_window(d, name):
@@ -295,10 +282,7 @@ def screen_bounds(d, window):
 
 def press_with_control(d, window, keysym):
     window.set_input_focus(X.RevertToParent, X.CurrentTime)
-    control, key = d.keysym_to_keycode(XK.string_to_keysym("Control_L")), d.keysym_to_keycode(XK.string_to_keysym(keysym))
-    for event, code in ((X.KeyPress, control), (X.KeyPress, key), (X.KeyRelease, key), (X.KeyRelease, control)):
-        xtest.fake_input(d, event, code)
-    d.sync()
+    chord(d, "Control_L", keysym)
 
 
 def zoom_check(app_path, out_dir, env):
