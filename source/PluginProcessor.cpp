@@ -54,9 +54,19 @@ PluginProcessor::PluginProcessor()
     if (wrapperType == wrapperType_Standalone)
         quitOnSignals = std::make_unique<QuitOnSignals>();
 
+    // Where this thread already dispatches JUCE's messages (JUCE's LV2 TTL writer runs the whole
+    // plug-in on its own thread, or a host's loop drives an open editor), holding the rest now
+    // could start JUCE's plug-in thread as a second dispatcher beside it: it waits until a host
+    // prepares to play.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        holdMessageThreadRest();
+}
+
+void PluginProcessor::holdMessageThreadRest()
+{
     // In a host, JUCE's own message thread would poll its queue every millisecond while no host
     // loop drives it (the window closed): it sleeps until there is work instead.
-    if (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2)
+    if (messageThreadRest == nullptr && (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2))
         messageThreadRest = MessageThreadRest::shared();
 }
 
@@ -92,6 +102,7 @@ float PluginProcessor::outputGainValue() const noexcept
 
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    holdMessageThreadRest();
     currentSampleRate = sampleRate;
     liveFeed.setSampleRate (sampleRate);
     engine.prepare ({ sampleRate, (juce::uint32) std::max (maximumExpectedSamplesPerBlock, 0), 2 }, crossoverValues(), mixValue(), outputGainValue());

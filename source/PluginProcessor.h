@@ -60,6 +60,7 @@ private:
     BandSplitter::Cutoffs crossoverValues() const noexcept;
     float mixValue() const noexcept;
     float outputGainValue() const noexcept;
+    void holdMessageThreadRest();
 
     const ParameterValues params;
     MotionEngine engine;

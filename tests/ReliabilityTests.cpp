@@ -258,4 +258,23 @@ TEST (Stress, StatesLoadOnAnotherThreadWhileTheMessageThreadMovesAndSavesParamet
         EXPECT_EQ (h.get (id), restored.get (id)) << id;
     }
 }
+// JUCE's LV2 TTL writer (juce_lv2_helper, run by the build) makes an LV2 processor and its editor
+// on the thread that dispatches JUCE's messages, with no plug-in message thread running. Holding
+// the message thread's rest then started JUCE's plug-in thread as a second dispatcher, which ran
+// the attachments' updates while the editor was being built: a crash in about one build in six.
+TEST (PlugInThreads, APlugInMadeOnTheDispatchingThreadStartsNoOtherDispatcherUntilItPlays)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    PluginProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_LV2);
+
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    juce::WaitableEvent ran;
+    juce::MessageManager::callAsync ([&ran]
+                                     { ran.signal(); });
+    EXPECT_FALSE (ran.wait (200)) << "another thread ran a message this thread was to dispatch";
+}
 } // namespace ostra::test
