@@ -24,7 +24,10 @@ endif()
 # Each test runs as its own process: a crash names the test, and tests cannot leak state into each other.
 # The OnScreen tests need a window of their own (keyboard focus, accessibility): on a virtual X
 # display, in one process.
-gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-OnScreen.*")
+gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-OnScreen.*:MessageThreadRest.*")
+# These count how often a thread wakes in a second: with a dozen other tests starting beside them
+# the count drifts above what the thread does alone, so they run with no other test.
+gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "MessageThreadRest.*" PROPERTIES RUN_SERIAL TRUE)
 add_test (NAME "OnScreen.EditorInAWindow"
           COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tests/support/with-wm-atoms.py" "$<TARGET_FILE:OstraTests>" "--gtest_filter=OnScreen.*")
 
