@@ -256,9 +256,9 @@ void CrossoverDisplay::paintPlate (juce::Graphics& g, const Geometry& geo) const
     const auto bounds = getLocalBounds().toFloat();
     const auto plot = geo.axis.plot();
 
-    g.setColour (juce::Colour (0xff070b0a));
+    g.setColour (displayFaceColour);
     g.fillRoundedRectangle (bounds, 3.0f);
-    g.setColour (juce::Colour (0xff56605b));
+    g.setColour (displayRimColour);
     g.drawRoundedRectangle (bounds.reduced (0.5f), 3.0f, 1.0f);
 
     // Grid.
@@ -267,11 +267,11 @@ void CrossoverDisplay::paintPlate (juce::Graphics& g, const Geometry& geo) const
     for (const auto f : gridFrequencies)
     {
         const auto x = geo.axis.frequencyToX ((float) f);
-        g.setColour (juce::Colour (0xff27302d));
+        g.setColour (displayGridColour);
         g.fillRect ((int) x, (int) plot.getY(), 1, (int) plot.getBottom() - (int) plot.getY());
 
-        const auto label = f < 1000 ? juce::String (f) : (f < 10000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f / 1000) + "k");
-        g.setColour (juce::Colour (0xff78847e));
+        const auto label = frequency::text (f, f < 10000 ? 1 : 0, false);
+        g.setColour (displayGridTextColour);
         g.drawText (label, (int) (x - 18.0f), (int) (plot.getBottom() - 10.0f), 36, 12, juce::Justification::centred, true);
     }
 }
@@ -422,7 +422,7 @@ void CrossoverDisplay::paintCrossovers (juce::Graphics& g, const Geometry& geo) 
 
         if (reaches (x - 44.0f, plot.getY() + 26.0f, x + 44.0f, plot.getY() + 42.0f))
         {
-            const auto label = f < 1000.0f ? juce::String ((int) f) + " Hz" : juce::String (f / 1000.0f, 2) + "k Hz";
+            const auto label = frequency::text (f, 2, false) + " Hz";
             g.drawText (label, (int) (x - 44.0f), (int) (plot.getY() + 26.0f), 88, 16, juce::Justification::centred, true);
         }
     }
@@ -456,39 +456,61 @@ void CrossoverDisplay::paintNotice (juce::Graphics& g, const Geometry& geo) cons
     if (box.isEmpty() || ! g.clipRegionIntersects (box))
         return;
 
-    g.setColour (juce::Colour (0xf0101614));
+    g.setColour (noticeColour);
     g.fillRoundedRectangle (box.toFloat(), 3.0f);
-    g.setColour (juce::Colour (0xff4e5954));
+    g.setColour (noticeOutlineColour);
     g.drawRoundedRectangle (box.toFloat().reduced (0.5f), 3.0f, 1.0f);
     g.setColour (lightTextColour);
     g.setFont (juce::Font (13.0f));
     g.drawText (noticeText, box, juce::Justification::centred, true);
 }
 
-void CrossoverDisplay::paintWithoutLayer (juce::Graphics& g)
+void CrossoverDisplay::paintLayers (juce::Graphics& g, const Geometry& geo, Layers which, const juce::AffineTransform& fromParent, const juce::AffineTransform& fromDisplay)
 {
-    const auto geo = geometry();
+    const auto still = which != Layers::moving, moving = which != Layers::still;
 
-    if (backdrop)
+    if (still && backdrop)
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::translation (getPosition().toFloat()).followedBy (getTransform()).inverted());
+        g.addTransform (fromParent);
         backdrop (g);
     }
 
-    paintPlate (g, geo);
+    if (! fromDisplay.isIdentity())
+        g.addTransform (fromDisplay);
+
+    if (still)
+        paintPlate (g, geo);
 
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
-        paintTint (g, geo, b);
-        paintMarker (g, markerArea (geo, b), b);
-        paintLabel (g, geo, b);
+        if (still)
+            paintTint (g, geo, b);
+
+        if (moving)
+            paintMarker (g, markerArea (geo, b), b);
+
+        if (still)
+            paintLabel (g, geo, b);
     }
 
-    paintTrace (g, geo);
-    paintTitle (g);
-    paintCrossovers (g, geo);
-    paintNotice (g, geo);
+    if (moving)
+        paintTrace (g, geo);
+
+    if (still)
+        paintTitle (g);
+
+    if (moving)
+    {
+        paintCrossovers (g, geo);
+        paintNotice (g, geo);
+    }
+}
+
+void CrossoverDisplay::paintWithoutLayer (juce::Graphics& g)
+{
+    const auto toParent = juce::AffineTransform::translation (getPosition().toFloat()).followedBy (getTransform());
+    paintLayers (g, geometry(), Layers::all, toParent.inverted(), {});
 }
 
 bool CrossoverDisplay::markersClearOfLaterLayers (const Geometry& geo, const std::array<juce::Rectangle<float>, numBands>& markers) const
@@ -549,23 +571,7 @@ void CrossoverDisplay::paint (juce::Graphics& g)
         juce::Graphics lg (layer);
         lg.reduceClipRegion (area);
 
-        if (backdrop)
-        {
-            juce::Graphics::ScopedSaveState saved (lg);
-            lg.addTransform (juce::AffineTransform::scale (parentScale));
-            backdrop (lg);
-        }
-
-        lg.addTransform (toLayer);
-        paintPlate (lg, geo);
-
-        for (size_t b = 0; b < (size_t) numBands; ++b)
-        {
-            paintTint (lg, geo, b);
-            paintLabel (lg, geo, b);
-        }
-
-        paintTitle (lg);
+        paintLayers (lg, geo, Layers::still, juce::AffineTransform::scale (parentScale), toLayer);
         layerKey = key;
     }
 
@@ -579,13 +585,8 @@ void CrossoverDisplay::paint (juce::Graphics& g)
 
     ++layeredFrames;
 
-    for (size_t b = 0; b < markers.size(); ++b)
-        paintMarker (g, markers[b], b);
-
-    // The title lies above the trace's highest point (0 dBFS, 36 pixels below the plot top)
-    // whatever the size, so drawing it before the trace changes no pixel.
-    paintTrace (g, geo);
-    paintCrossovers (g, geo);
-    paintNotice (g, geo);
+    // The title, drawn into the layer, lies above the trace's highest point (0 dBFS, 36 pixels
+    // below the plot top) whatever the size, so drawing it before the trace changes no pixel.
+    paintLayers (g, geo, Layers::moving, {}, {});
 }
 } // namespace ostra

@@ -308,8 +308,8 @@ TEST (Editor, PaintsOnTheFlatFillWhenTheBackgroundDoesNotDecode)
 
     // (700, 305) lies between the display and the band panels: the bare plate.
     const auto plainImage = render (plain);
-    EXPECT_EQ (plainImage.getPixelAt (700, 305), juce::Colour (0xff424743));
-    EXPECT_NE (render (textured).getPixelAt (700, 305), juce::Colour (0xff424743));
+    EXPECT_EQ (plainImage.getPixelAt (700, 305), plateColour);
+    EXPECT_NE (render (textured).getPixelAt (700, 305), plateColour);
 
     // The header and footer are still there: engraved "Ostra", the footer plate, a screw.
     EXPECT_LT (plainImage.getPixelAt (1000, 860).getPerceivedBrightness(), 0.15f);
@@ -342,7 +342,7 @@ TEST (Editor, CreditsHaveTenLines)
     juce::StringArray lines;
     lines.addLines (PluginEditor::creditsText());
     ASSERT_EQ (lines.size(), 10);
-    EXPECT_EQ (lines[0], "Ostra Tolvane v0.1.1");
+    EXPECT_EQ (lines[0], "Ostra Tolvane v" OSTRA_VERSION_STRING);
     EXPECT_EQ (lines[1], "A Halden plugin product");
     EXPECT_EQ (lines[2], "");
     EXPECT_TRUE (lines[3].startsWith ("Created by "));
