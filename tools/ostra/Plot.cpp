@@ -2,6 +2,7 @@
 #include "Options.h"
 #include "Pictures.h"
 #include "PlotData.h"
+#include "gui/DisplayScale.h"
 #include "gui/Palette.h"
 #include "gui/PluginEditor.h"
 
@@ -9,7 +10,6 @@ namespace ostra::cli
 {
 namespace
 {
-    const juce::Colour paper { 0xff101817 }, gridColour { 0xff2c3b3a }, textColour = lightTextColour;
     const char* const shapeNames[] = { "Sine", "Triangle", "Square", "Saw Up", "Saw Down", "Random Hold" };
 
     /** A plotting area with its value ranges; x may be logarithmic. */
@@ -21,7 +21,7 @@ namespace
 
         float x (double v) const
         {
-            const auto t = logX ? std::log (v / x0) / std::log (x1 / x0) : (v - x0) / (x1 - x0);
+            const auto t = logX ? frequency::logPosition (v, x0, x1) : (v - x0) / (x1 - x0);
             return area.getX() + (float) t * area.getWidth();
         }
 
@@ -29,17 +29,17 @@ namespace
 
         void drawGridX (juce::Graphics& g, double value, const juce::String& label) const
         {
-            g.setColour (gridColour);
+            g.setColour (plotGridColour);
             g.drawVerticalLine (juce::roundToInt (x (value)), area.getY(), area.getBottom());
-            g.setColour (textColour);
+            g.setColour (lightTextColour);
             g.drawText (label, juce::Rectangle<float> (x (value) - 40.0f, area.getBottom() + 4.0f, 80.0f, 16.0f), juce::Justification::centredTop);
         }
 
         void drawGridY (juce::Graphics& g, double value, const juce::String& label) const
         {
-            g.setColour (gridColour);
+            g.setColour (plotGridColour);
             g.drawHorizontalLine (juce::roundToInt (y (value)), area.getX(), area.getRight());
-            g.setColour (textColour);
+            g.setColour (lightTextColour);
             g.drawText (label, juce::Rectangle<float> (area.getX() - 64.0f, y (value) - 8.0f, 58.0f, 16.0f), juce::Justification::centredRight);
         }
 
@@ -73,9 +73,9 @@ namespace
         juce::Image image (juce::Image::RGB, width, height, true);
         owner = std::make_unique<juce::Graphics> (image);
         graphics = owner.get();
-        graphics->fillAll (paper);
+        graphics->fillAll (plotPaperColour);
         graphics->setFont (juce::Font (15.0f));
-        graphics->setColour (textColour);
+        graphics->setColour (lightTextColour);
         graphics->drawText (title, 0, 8, width, 22, juce::Justification::centred);
         return image;
     }
@@ -86,7 +86,7 @@ namespace
         {
             g.setColour (colours[(size_t) i]);
             g.fillRect (x, y + 4.0f + 20.0f * (float) i, 18.0f, 4.0f);
-            g.setColour (textColour);
+            g.setColour (lightTextColour);
             g.drawText (names[i], juce::Rectangle<float> (x + 24.0f, y + 20.0f * (float) i - 2.0f, 160.0f, 16.0f), juce::Justification::centredLeft);
         }
     }
@@ -98,7 +98,7 @@ namespace
         return text.containsChar ('.') ? text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".") : text;
     }
 
-    juce::String hertz (double f) { return f >= 1000.0 ? shortNumber (f / 1000.0, 1) + "k" : shortNumber (f, 0); }
+    juce::String hertz (double f) { return frequency::text (f, 1, true); }
 
     juce::Image drawBands (const plot::BandResponses& r)
     {
@@ -109,7 +109,7 @@ namespace
         auto title = "Band responses: crossovers at " + list (r.crossovers);
 
         if (r.effective != r.crossovers)
-            title += " (in effect " + list (r.effective) + ", each at least 1.35 times the one below)";
+            title += " (in effect " + list (r.effective) + ", each at least " + shortNumber (params::crossoverSpacing, 2) + " times the one below)";
 
         auto image = canvas (1000, 560, g, owner, title + "; the thin line is their sum");
         const Axes axes { { 80.0f, 44.0f, 880.0f, 470.0f }, 20.0, 20000.0, -48.0, 6.0, true };
@@ -137,7 +137,7 @@ namespace
             if (r.frequencies[k] >= 20.0 && r.frequencies[k] <= 20000.0)
                 sum.emplace_back (r.frequencies[k], juce::Decibels::gainToDecibels (std::abs (r.bands[0][k] + r.bands[1][k] + r.bands[2][k] + r.bands[3][k]), -200.0));
 
-        axes.drawCurve (*g, sum, textColour.withAlpha (0.6f), 1.0f);
+        axes.drawCurve (*g, sum, lightTextColour.withAlpha (0.6f), 1.0f);
 
         g->setColour (accentColour);
         for (const auto c : r.effective)
@@ -170,7 +170,7 @@ namespace
                 curve.emplace_back ((double) i / c.points, c.shapes[s][i]);
 
             axes.drawCurve (*g, curve, accentColour, 2.0f);
-            g->setColour (textColour);
+            g->setColour (lightTextColour);
             g->drawText (shapeNames[s], axes.area.withHeight (20.0f).translated (0.0f, -24.0f), juce::Justification::centred);
         }
 
@@ -234,7 +234,7 @@ namespace
                 curve.emplace_back ((double) b.ends[t][k] / samplesPerBar, b.decibels[t][k]);
 
             axes.drawCurve (*g, curve, bandColours[t % numBands], 2.0f);
-            names.add (shortNumber (b.tones[t], 1) + " Hz: up to " + juce::String (b.swing (t), 1) + " dB");
+            names.add (hertz (b.tones[t]) + " Hz: up to " + juce::String (b.swing (t), 1) + " dB");
         }
 
         legend (*g, 760.0f, 56.0f, names, bandColours);
@@ -291,10 +291,30 @@ namespace
     }
 } // namespace
 
-int plotCommand (const Invocation& call)
+namespace
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--state", K::value }, { "--preset", K::value }, { "--set", K::value }, { "--bpm", K::value }, { "--bars", K::value }, { "--tone", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
+    const Options::Declaration plotOptions[] = { { "--preset", K::value, "NAME" }, { "--state", K::value, "FILE", "", false, true }, { "--set", K::value, "ID=VALUE", "", true }, { "--bpm", K::value, "X" }, { "--bars", K::value, "N" }, { "--tone", K::value, "HZ", "", true }, { "--strict", K::flag }, { "--force", K::flag } };
+} // namespace
+
+std::string plotHelp()
+{
+    return Options::usageLine ("usage: ostra plot bands|shapes|motion|balance|editor OUT.png", plotOptions)
+           + "\n"
+             "  bands    the four bands' magnitude responses at the crossovers set, measured through\n"
+             "           the splitter, and their sum\n"
+             "  shapes   the six LFO shapes over one cycle\n"
+             "  motion   each band's pan position over N bars (default 4) at the tempo (default 120)\n"
+             "  balance  the left/right balance of mono tones (--tone HZ, up to four; default 40, 60,\n"
+             "           82 and 120 Hz) over N bars (default 6); each tone's largest swing is printed\n"
+             "  editor   the editor with its controls numbered; the legend goes to standard output\n"
+             "\n"
+             "An OUT.png that holds audio, a state or CSV is replaced only with --force.\n";
+}
+
+int plotCommand (const Invocation& call)
+{
+    const Options options (call.args, plotOptions);
     options.expectPositional (2, 2, "what to plot (bands, shapes, motion, balance or editor) and an OUT.png");
     const auto what = options.positional()[0];
     const auto target = pathFromArgument (options.positional()[1]);
@@ -336,7 +356,7 @@ int plotCommand (const Invocation& call)
         auto& legend = isStandardStream (target) ? call.err : call.out;
 
         for (size_t t = 0; t < measured.tones.size(); ++t)
-            legend << shortNumber (measured.tones[t], 1) << " Hz: up to " << juce::String (measured.swing (t), 1) << " dB louder on one side\n";
+            legend << hertz (measured.tones[t]) << " Hz: up to " << juce::String (measured.swing (t), 1) << " dB louder on one side\n";
     }
     else if (what == "motion")
         writePng (drawMotion (plot::motion (settings, options.integer ("--bars", 1, 64).value_or (4))), target, call.out);
