@@ -51,6 +51,23 @@ TEST_F (DisplayFixture, MapsFrequenciesOnALogAxisFrom40HzTo20kHz)
     EXPECT_FLOAT_EQ (display.scale().levelToY (-120.0f), 173.0f);
 }
 
+TEST (FrequencyText, WritesTheDisplaysAndThePlotsLabels)
+{
+    const std::tuple<double, int, bool, const char*> cases[] = {
+        { 50.0, 1, false, "50" }, // the display's grid
+        { 1000.0, 1, false, "1.0k" },
+        { 20000.0, 0, false, "20k" },
+        { 170.0, 2, false, "170" }, // a crossover's label on the display
+        { 2500.0, 2, false, "2.50k" },
+        { 229.5, 1, true, "229.5" }, // the plots (a crossover in effect)
+        { 1000.0, 1, true, "1k" },
+        { 12345.0, 1, true, "12.3k" },
+    };
+
+    for (const auto& [hz, decimals, trimmed, text] : cases)
+        EXPECT_EQ (frequency::text (hz, decimals, trimmed), juce::String (text)) << hz << " Hz, " << decimals << (trimmed ? " trimmed" : "");
+}
+
 TEST_F (DisplayFixture, FullScaleSineAtABinCentreReadsZeroDbfsThenReleases)
 {
     const int bin = 100;
