@@ -193,7 +193,7 @@ namespace
         juce::Graphics* g = nullptr;
         std::unique_ptr<juce::Graphics> owner;
         auto image = canvas (1000, 560, g, owner, "Each band's pan position over " + juce::String (m.bars) + " bars at " + shortNumber (m.bpm, 1) + " BPM");
-        const auto samplesPerBar = 4 * 60.0 / m.bpm * m.sampleRate;
+        const auto barLength = plot::samplesPerBar (m.bpm, m.sampleRate);
         const auto axes = barAxes (*g, m.bars, -1.05, 1.05);
 
         for (const auto& [v, label] : { std::pair { -1.0, "L" }, { -0.5, "" }, { 0.0, "C" }, { 0.5, "" }, { 1.0, "R" } })
@@ -204,7 +204,7 @@ namespace
             std::vector<std::pair<double, double>> curve;
 
             for (size_t k = 0; k < m.ends.size(); ++k)
-                curve.emplace_back ((double) m.ends[k] / samplesPerBar, m.positions[b][k]);
+                curve.emplace_back ((double) m.ends[k] / barLength, m.positions[b][k]);
 
             axes.drawCurve (*g, curve, bandColours[b], 2.5f);
         }
@@ -218,7 +218,7 @@ namespace
         juce::Graphics* g = nullptr;
         std::unique_ptr<juce::Graphics> owner;
         auto image = canvas (1000, 560, g, owner, "Left/right balance of a mono tone (L = R in) over " + juce::String (b.bars) + " bars at " + shortNumber (b.bpm, 1) + " BPM: above 0 dB the left is louder");
-        const auto samplesPerBar = 4 * 60.0 / b.bpm * b.sampleRate;
+        const auto barLength = plot::samplesPerBar (b.bpm, b.sampleRate);
         const auto axes = barAxes (*g, b.bars, -24.0, 24.0);
 
         for (int db = -24; db <= 24; db += 6)
@@ -231,7 +231,7 @@ namespace
             std::vector<std::pair<double, double>> curve;
 
             for (size_t k = 0; k < b.ends[t].size(); ++k)
-                curve.emplace_back ((double) b.ends[t][k] / samplesPerBar, b.decibels[t][k]);
+                curve.emplace_back ((double) b.ends[t][k] / barLength, b.decibels[t][k]);
 
             axes.drawCurve (*g, curve, bandColours[t % numBands], 2.0f);
             names.add (hertz (b.tones[t]) + " Hz: up to " + juce::String (b.swing (t), 1) + " dB");
@@ -294,7 +294,7 @@ namespace
 namespace
 {
     using K = Options::Kind;
-    const Options::Declaration plotOptions[] = { { "--preset", K::value, "NAME" }, { "--state", K::value, "FILE", "", false, true }, { "--set", K::value, "ID=VALUE", "", true }, { "--bpm", K::value, "X" }, { "--bars", K::value, "N" }, { "--tone", K::value, "HZ", "", true }, { "--strict", K::flag }, { "--force", K::flag } };
+    const Options::Declaration plotOptions[] = { presetOption, stateOption, setOption, bpmOption, { "--bars", K::value, "N" }, { "--tone", K::value, "HZ", "", true }, strictOption, { "--force", K::flag } };
 } // namespace
 
 std::string plotHelp()

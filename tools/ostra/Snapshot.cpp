@@ -103,7 +103,7 @@ void writePng (const juce::Image& image, const fs::path& target, std::ostream& s
 namespace
 {
     using K = Options::Kind;
-    const Options::Declaration snapshotOptions[] = { { "--preset", K::value, "NAME" }, { "--state", K::value, "FILE", "", false, true }, { "--set", K::value, "ID=VALUE", "", true }, { "--size", K::value, "WxH" }, { "--scale", K::value, "S" }, { "--audio", K::value, "IN" }, { "--strict", K::flag }, { "--force", K::flag } };
+    const Options::Declaration snapshotOptions[] = { presetOption, stateOption, setOption, { "--size", K::value, "WxH" }, { "--scale", K::value, "S" }, { "--audio", K::value, "IN" }, strictOption, { "--force", K::flag } };
 } // namespace
 
 std::string snapshotHelp()

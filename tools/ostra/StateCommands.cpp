@@ -9,7 +9,7 @@ namespace ostra::cli
 namespace
 {
     using K = Options::Kind;
-    const Options::Declaration saveOptions[] = { { "--preset", K::value, "NAME" }, { "--state", K::value, "FILE", "", false, true }, { "--set", K::value, "ID=VALUE", "", true }, { "--strict", K::flag }, { "--force", K::flag } };
+    const Options::Declaration saveOptions[] = { presetOption, stateOption, setOption, strictOption, { "--force", K::flag } };
 } // namespace
 
 std::string stateHelp()
