@@ -13,8 +13,9 @@ namespace
 
     constexpr int gridFrequencies[] = { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
 
-    /** Half the width of a crossover's label, the widest part of what it draws. */
-    constexpr float crossoverReach = 45.0f;
+    /** Half the width of a crossover's label, the widest part of what it draws, and a pixel more. */
+    constexpr int crossoverLabelHalfWidth = 44;
+    constexpr float crossoverReach = crossoverLabelHalfWidth + 1.0f;
 
     /** Beyond a band's region: a marker of a very narrow band, and its label's glyphs. */
     constexpr float bandReach = 6.0f;
@@ -194,15 +195,15 @@ juce::RectangleList<int> CrossoverDisplay::keepingTextWhole (const juce::Rectang
     const auto plot = geo.axis.plot();
 
     for (const auto f : gridFrequencies)
-        texts.push_back (juce::Rectangle<int> ((int) (geo.axis.frequencyToX ((float) f) - 18.0f), (int) (plot.getBottom() - 10.0f), 36, 12));
+        texts.push_back (gridLabelBox (geo, geo.axis.frequencyToX ((float) f)));
 
     for (size_t b = 0; b < (size_t) numBands; ++b)
         texts.push_back (labelBox (geo, b).withHeight (14));
 
     for (size_t k = 0; k < (size_t) numCrossovers; ++k)
-        texts.push_back (juce::Rectangle<int> ((int) (geo.edges[k + 1] - 44.0f), (int) (plot.getY() + 26.0f), 88, 16));
+        texts.push_back (crossoverLabelBox (geo, geo.edges[k + 1]));
 
-    texts.push_back ({ getWidth() - 180, 4, 160, 12 });
+    texts.push_back (titleBox());
 
     juce::RectangleList<int> whole;
 
@@ -270,9 +271,8 @@ void CrossoverDisplay::paintPlate (juce::Graphics& g, const Geometry& geo) const
         g.setColour (displayGridColour);
         g.fillRect ((int) x, (int) plot.getY(), 1, (int) plot.getBottom() - (int) plot.getY());
 
-        const auto label = frequency::text (f, f < 10000 ? 1 : 0, false);
         g.setColour (displayGridTextColour);
-        g.drawText (label, (int) (x - 18.0f), (int) (plot.getBottom() - 10.0f), 36, 12, juce::Justification::centred, true);
+        g.drawText (frequency::text (f, f < 10000 ? 1 : 0, false), gridLabelBox (geo, x), juce::Justification::centred, true);
     }
 }
 
@@ -303,6 +303,21 @@ void CrossoverDisplay::paintMarker (juce::Graphics& g, const juce::Rectangle<flo
 {
     g.setColour (bandColours[b]);
     g.fillEllipse (area);
+}
+
+juce::Rectangle<int> CrossoverDisplay::gridLabelBox (const Geometry& geo, float x)
+{
+    return { (int) (x - 18.0f), (int) (geo.axis.plot().getBottom() - 10.0f), 36, 12 };
+}
+
+juce::Rectangle<int> CrossoverDisplay::crossoverLabelBox (const Geometry& geo, float x)
+{
+    return { (int) (x - (float) crossoverLabelHalfWidth), (int) (geo.axis.plot().getY() + 26.0f), 2 * crossoverLabelHalfWidth, 16 };
+}
+
+juce::Rectangle<int> CrossoverDisplay::titleBox() const
+{
+    return { getWidth() - 180, 4, 160, 12 };
 }
 
 juce::Rectangle<int> CrossoverDisplay::labelBox (const Geometry& geo, size_t b) const
@@ -392,7 +407,7 @@ void CrossoverDisplay::paintTitle (juce::Graphics& g) const
 {
     g.setColour (lightTextColour.withAlpha (0.8f));
     g.setFont (juce::Font (9.0f));
-    g.drawText ("LIVE OUTPUT / dBFS", getWidth() - 180, 4, 160, 12, juce::Justification::right, true);
+    g.drawText ("LIVE OUTPUT / dBFS", titleBox(), juce::Justification::right, true);
 }
 
 void CrossoverDisplay::paintCrossovers (juce::Graphics& g, const Geometry& geo) const
@@ -420,11 +435,8 @@ void CrossoverDisplay::paintCrossovers (juce::Graphics& g, const Geometry& geo) 
             g.fillPath (handle);
         }
 
-        if (reaches (x - 44.0f, plot.getY() + 26.0f, x + 44.0f, plot.getY() + 42.0f))
-        {
-            const auto label = frequency::text (f, 2, false) + " Hz";
-            g.drawText (label, (int) (x - 44.0f), (int) (plot.getY() + 26.0f), 88, 16, juce::Justification::centred, true);
-        }
+        if (const auto box = crossoverLabelBox (geo, x); reaches ((float) box.getX(), (float) box.getY(), (float) box.getRight(), (float) box.getBottom()))
+            g.drawText (frequency::text (f, 2, false) + " Hz", box, juce::Justification::centred, true);
     }
 }
 

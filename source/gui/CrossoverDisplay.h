@@ -120,7 +120,12 @@ private:
     static juce::Rectangle<float> markerArea (const Geometry& geo, size_t band, float level, float position);
     juce::Rectangle<float> markerArea (const Geometry& geo, size_t band) const { return markerArea (geo, band, shown.levels[band], shown.positions[band]); }
     void paintMarker (juce::Graphics& g, const juce::Rectangle<float>& area, size_t band) const;
+    /** Where the texts are drawn (and so what keepingTextWhole keeps whole): a grid line's
+        frequency and a crossover's value, each under or over its line at x, a band's name, the title. */
+    static juce::Rectangle<int> gridLabelBox (const Geometry& geo, float x);
+    static juce::Rectangle<int> crossoverLabelBox (const Geometry& geo, float x);
     juce::Rectangle<int> labelBox (const Geometry& geo, size_t band) const;
+    juce::Rectangle<int> titleBox() const;
     void paintLabel (juce::Graphics& g, const Geometry& geo, size_t band) const;
 
     /** Takes the trace from the spectrum as it stands: a y for each pixel column of the plot.
