@@ -85,10 +85,10 @@ void BandPanel::paint (juce::Graphics& g)
 {
     const auto r = getLocalBounds().toFloat();
 
-    g.setColour (juce::Colour (0xee121a17));
+    g.setColour (bandPanelColour);
     g.fillRoundedRectangle (r, 4.0f);
 
-    g.setColour (juce::Colour (0xff59605a));
+    g.setColour (bandPanelOutlineColour);
     g.drawRoundedRectangle (r.reduced (0.5f), 4.0f, 1.0f);
 
     g.setColour (lightTextColour);

@@ -13,8 +13,9 @@ namespace
 
     constexpr int gridFrequencies[] = { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
 
-    /** Half the width of a crossover's label, the widest part of what it draws. */
-    constexpr float crossoverReach = 45.0f;
+    /** Half the width of a crossover's label, the widest part of what it draws, and a pixel more. */
+    constexpr int crossoverLabelHalfWidth = 44;
+    constexpr float crossoverReach = crossoverLabelHalfWidth + 1.0f;
 
     /** Beyond a band's region: a marker of a very narrow band, and its label's glyphs. */
     constexpr float bandReach = 6.0f;
@@ -194,15 +195,15 @@ juce::RectangleList<int> CrossoverDisplay::keepingTextWhole (const juce::Rectang
     const auto plot = geo.axis.plot();
 
     for (const auto f : gridFrequencies)
-        texts.push_back (juce::Rectangle<int> ((int) (geo.axis.frequencyToX ((float) f) - 18.0f), (int) (plot.getBottom() - 10.0f), 36, 12));
+        texts.push_back (gridLabelBox (geo, geo.axis.frequencyToX ((float) f)));
 
     for (size_t b = 0; b < (size_t) numBands; ++b)
         texts.push_back (labelBox (geo, b).withHeight (14));
 
     for (size_t k = 0; k < (size_t) numCrossovers; ++k)
-        texts.push_back (juce::Rectangle<int> ((int) (geo.edges[k + 1] - 44.0f), (int) (plot.getY() + 26.0f), 88, 16));
+        texts.push_back (crossoverLabelBox (geo, geo.edges[k + 1]));
 
-    texts.push_back ({ getWidth() - 180, 4, 160, 12 });
+    texts.push_back (titleBox());
 
     juce::RectangleList<int> whole;
 
@@ -256,9 +257,9 @@ void CrossoverDisplay::paintPlate (juce::Graphics& g, const Geometry& geo) const
     const auto bounds = getLocalBounds().toFloat();
     const auto plot = geo.axis.plot();
 
-    g.setColour (juce::Colour (0xff070b0a));
+    g.setColour (displayFaceColour);
     g.fillRoundedRectangle (bounds, 3.0f);
-    g.setColour (juce::Colour (0xff56605b));
+    g.setColour (displayRimColour);
     g.drawRoundedRectangle (bounds.reduced (0.5f), 3.0f, 1.0f);
 
     // Grid.
@@ -267,12 +268,11 @@ void CrossoverDisplay::paintPlate (juce::Graphics& g, const Geometry& geo) const
     for (const auto f : gridFrequencies)
     {
         const auto x = geo.axis.frequencyToX ((float) f);
-        g.setColour (juce::Colour (0xff27302d));
+        g.setColour (displayGridColour);
         g.fillRect ((int) x, (int) plot.getY(), 1, (int) plot.getBottom() - (int) plot.getY());
 
-        const auto label = f < 1000 ? juce::String (f) : (f < 10000 ? juce::String (f / 1000.0, 1) + "k" : juce::String (f / 1000) + "k");
-        g.setColour (juce::Colour (0xff78847e));
-        g.drawText (label, (int) (x - 18.0f), (int) (plot.getBottom() - 10.0f), 36, 12, juce::Justification::centred, true);
+        g.setColour (displayGridTextColour);
+        g.drawText (frequency::text (f, f < 10000 ? 1 : 0, false), gridLabelBox (geo, x), juce::Justification::centred, true);
     }
 }
 
@@ -303,6 +303,21 @@ void CrossoverDisplay::paintMarker (juce::Graphics& g, const juce::Rectangle<flo
 {
     g.setColour (bandColours[b]);
     g.fillEllipse (area);
+}
+
+juce::Rectangle<int> CrossoverDisplay::gridLabelBox (const Geometry& geo, float x)
+{
+    return { (int) (x - 18.0f), (int) (geo.axis.plot().getBottom() - 10.0f), 36, 12 };
+}
+
+juce::Rectangle<int> CrossoverDisplay::crossoverLabelBox (const Geometry& geo, float x)
+{
+    return { (int) (x - (float) crossoverLabelHalfWidth), (int) (geo.axis.plot().getY() + 26.0f), 2 * crossoverLabelHalfWidth, 16 };
+}
+
+juce::Rectangle<int> CrossoverDisplay::titleBox() const
+{
+    return { getWidth() - 180, 4, 160, 12 };
 }
 
 juce::Rectangle<int> CrossoverDisplay::labelBox (const Geometry& geo, size_t b) const
@@ -392,7 +407,7 @@ void CrossoverDisplay::paintTitle (juce::Graphics& g) const
 {
     g.setColour (lightTextColour.withAlpha (0.8f));
     g.setFont (juce::Font (9.0f));
-    g.drawText ("LIVE OUTPUT / dBFS", getWidth() - 180, 4, 160, 12, juce::Justification::right, true);
+    g.drawText ("LIVE OUTPUT / dBFS", titleBox(), juce::Justification::right, true);
 }
 
 void CrossoverDisplay::paintCrossovers (juce::Graphics& g, const Geometry& geo) const
@@ -420,11 +435,8 @@ void CrossoverDisplay::paintCrossovers (juce::Graphics& g, const Geometry& geo) 
             g.fillPath (handle);
         }
 
-        if (reaches (x - 44.0f, plot.getY() + 26.0f, x + 44.0f, plot.getY() + 42.0f))
-        {
-            const auto label = f < 1000.0f ? juce::String ((int) f) + " Hz" : juce::String (f / 1000.0f, 2) + "k Hz";
-            g.drawText (label, (int) (x - 44.0f), (int) (plot.getY() + 26.0f), 88, 16, juce::Justification::centred, true);
-        }
+        if (const auto box = crossoverLabelBox (geo, x); reaches ((float) box.getX(), (float) box.getY(), (float) box.getRight(), (float) box.getBottom()))
+            g.drawText (frequency::text (f, 2, false) + " Hz", box, juce::Justification::centred, true);
     }
 }
 
@@ -456,39 +468,61 @@ void CrossoverDisplay::paintNotice (juce::Graphics& g, const Geometry& geo) cons
     if (box.isEmpty() || ! g.clipRegionIntersects (box))
         return;
 
-    g.setColour (juce::Colour (0xf0101614));
+    g.setColour (noticeColour);
     g.fillRoundedRectangle (box.toFloat(), 3.0f);
-    g.setColour (juce::Colour (0xff4e5954));
+    g.setColour (noticeOutlineColour);
     g.drawRoundedRectangle (box.toFloat().reduced (0.5f), 3.0f, 1.0f);
     g.setColour (lightTextColour);
     g.setFont (juce::Font (13.0f));
     g.drawText (noticeText, box, juce::Justification::centred, true);
 }
 
-void CrossoverDisplay::paintWithoutLayer (juce::Graphics& g)
+void CrossoverDisplay::paintLayers (juce::Graphics& g, const Geometry& geo, Layers which, const juce::AffineTransform& fromParent, const juce::AffineTransform& fromDisplay)
 {
-    const auto geo = geometry();
+    const auto still = which != Layers::moving, moving = which != Layers::still;
 
-    if (backdrop)
+    if (still && backdrop)
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::translation (getPosition().toFloat()).followedBy (getTransform()).inverted());
+        g.addTransform (fromParent);
         backdrop (g);
     }
 
-    paintPlate (g, geo);
+    if (! fromDisplay.isIdentity())
+        g.addTransform (fromDisplay);
+
+    if (still)
+        paintPlate (g, geo);
 
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
-        paintTint (g, geo, b);
-        paintMarker (g, markerArea (geo, b), b);
-        paintLabel (g, geo, b);
+        if (still)
+            paintTint (g, geo, b);
+
+        if (moving)
+            paintMarker (g, markerArea (geo, b), b);
+
+        if (still)
+            paintLabel (g, geo, b);
     }
 
-    paintTrace (g, geo);
-    paintTitle (g);
-    paintCrossovers (g, geo);
-    paintNotice (g, geo);
+    if (moving)
+        paintTrace (g, geo);
+
+    if (still)
+        paintTitle (g);
+
+    if (moving)
+    {
+        paintCrossovers (g, geo);
+        paintNotice (g, geo);
+    }
+}
+
+void CrossoverDisplay::paintWithoutLayer (juce::Graphics& g)
+{
+    const auto toParent = juce::AffineTransform::translation (getPosition().toFloat()).followedBy (getTransform());
+    paintLayers (g, geometry(), Layers::all, toParent.inverted(), {});
 }
 
 bool CrossoverDisplay::markersClearOfLaterLayers (const Geometry& geo, const std::array<juce::Rectangle<float>, numBands>& markers) const
@@ -549,23 +583,7 @@ void CrossoverDisplay::paint (juce::Graphics& g)
         juce::Graphics lg (layer);
         lg.reduceClipRegion (area);
 
-        if (backdrop)
-        {
-            juce::Graphics::ScopedSaveState saved (lg);
-            lg.addTransform (juce::AffineTransform::scale (parentScale));
-            backdrop (lg);
-        }
-
-        lg.addTransform (toLayer);
-        paintPlate (lg, geo);
-
-        for (size_t b = 0; b < (size_t) numBands; ++b)
-        {
-            paintTint (lg, geo, b);
-            paintLabel (lg, geo, b);
-        }
-
-        paintTitle (lg);
+        paintLayers (lg, geo, Layers::still, juce::AffineTransform::scale (parentScale), toLayer);
         layerKey = key;
     }
 
@@ -579,13 +597,8 @@ void CrossoverDisplay::paint (juce::Graphics& g)
 
     ++layeredFrames;
 
-    for (size_t b = 0; b < markers.size(); ++b)
-        paintMarker (g, markers[b], b);
-
-    // The title lies above the trace's highest point (0 dBFS, 36 pixels below the plot top)
-    // whatever the size, so drawing it before the trace changes no pixel.
-    paintTrace (g, geo);
-    paintCrossovers (g, geo);
-    paintNotice (g, geo);
+    // The title, drawn into the layer, lies above the trace's highest point (0 dBFS, 36 pixels
+    // below the plot top) whatever the size, so drawing it before the trace changes no pixel.
+    paintLayers (g, geo, Layers::moving, {}, {});
 }
 } // namespace ostra

@@ -54,8 +54,8 @@ public:
         leaves the parent alone. */
     void setBackdrop (std::function<void (juce::Graphics&)> paintBeneath);
 
-    /** Paints everything afresh, in the order the layer stands for; the layered paint must give
-        these very pixels. */
+    /** Paints everything afresh, without the layer: what the layered paint must match pixel for
+        pixel (both draw through paintLayers). */
     void paintWithoutLayer (juce::Graphics& g);
 
     /** How many paints drew from the layer rather than afresh. */
@@ -94,6 +94,23 @@ private:
         std::array<float, numBands> levels {}, positions {};
     };
 
+    /** Which of the layers a paint draws: those that stay put between ticks (what lies beneath,
+        the plate and grid, the tints, the labels, the title), those that move (the markers, the
+        trace, the crossovers, the notice), or all of them. */
+    enum class Layers
+    {
+        still,
+        moving,
+        all
+    };
+
+    /** The one paint order of the display's layers, all of them or the still or the moving ones
+        alone. The still ones go to the layer and the moving ones over it to the screen, which
+        gives the pixels of all of them drawn at once where no moving layer touches a later still
+        one (markersClearOfLaterLayers; the title lies above the trace). fromParent maps the
+        parent's coordinates into g's (for what lies beneath), fromDisplay the display's own. */
+    void paintLayers (juce::Graphics& g, const Geometry& geo, Layers which, const juce::AffineTransform& fromParent, const juce::AffineTransform& fromDisplay);
+
     float crossoverValue (int index) const;
     Geometry geometryFor (const std::array<float, numCrossovers>& crossovers) const;
     Geometry geometry() const { return geometryFor (shown.crossovers); }
@@ -103,7 +120,12 @@ private:
     static juce::Rectangle<float> markerArea (const Geometry& geo, size_t band, float level, float position);
     juce::Rectangle<float> markerArea (const Geometry& geo, size_t band) const { return markerArea (geo, band, shown.levels[band], shown.positions[band]); }
     void paintMarker (juce::Graphics& g, const juce::Rectangle<float>& area, size_t band) const;
+    /** Where the texts are drawn (and so what keepingTextWhole keeps whole): a grid line's
+        frequency and a crossover's value, each under or over its line at x, a band's name, the title. */
+    static juce::Rectangle<int> gridLabelBox (const Geometry& geo, float x);
+    static juce::Rectangle<int> crossoverLabelBox (const Geometry& geo, float x);
     juce::Rectangle<int> labelBox (const Geometry& geo, size_t band) const;
+    juce::Rectangle<int> titleBox() const;
     void paintLabel (juce::Graphics& g, const Geometry& geo, size_t band) const;
 
     /** Takes the trace from the spectrum as it stands: a y for each pixel column of the plot.

@@ -2,6 +2,17 @@
 
 namespace ostra
 {
+juce::String frequency::text (double hz, int decimals, bool trimmed)
+{
+    const auto kilo = hz >= 1000.0;
+    auto written = kilo ? juce::String (hz / 1000.0, decimals) : juce::String (hz);
+
+    if (trimmed && written.containsChar ('.'))
+        written = written.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+    return kilo ? written + "k" : written;
+}
+
 DisplayScale::DisplayScale (int width, int height) noexcept
     : plotArea (marginX, marginY, (float) std::max (width - 2 * (int) marginX, 0), (float) std::max (height - 2 * (int) marginY, 0))
 {
@@ -9,14 +20,14 @@ DisplayScale::DisplayScale (int width, int height) noexcept
 
 float DisplayScale::frequencyToX (float frequency) const noexcept
 {
-    return marginX + std::log (frequency / lowestFrequency) / std::log (highestFrequency / lowestFrequency) * plotArea.getWidth();
+    return marginX + frequency::logPosition (frequency, lowestFrequency, highestFrequency) * plotArea.getWidth();
 }
 
 float DisplayScale::xToFrequency (float x) const noexcept
 {
     const auto width = plotArea.getWidth();
     const auto t = width > 0.0f ? juce::jlimit (0.0f, 1.0f, (x - marginX) / width) : 0.0f;
-    return lowestFrequency * std::pow (highestFrequency / lowestFrequency, t);
+    return frequency::atLogPosition (t, lowestFrequency, highestFrequency);
 }
 
 float DisplayScale::levelToY (float decibels) const noexcept

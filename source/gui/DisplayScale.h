@@ -4,6 +4,29 @@
 
 namespace ostra
 {
+/** Frequencies as the display, ostra's plots and its messages place and write them. */
+namespace frequency
+{
+    /** Where hz lies on a log axis from low (0) to high (1); not clamped. */
+    template <typename Value>
+    Value logPosition (Value hz, Value low, Value high) noexcept
+    {
+        return std::log (hz / low) / std::log (high / low);
+    }
+
+    /** The frequency at t (0 at low, 1 at high) on that axis. */
+    template <typename Value>
+    Value atLogPosition (Value t, Value low, Value high) noexcept
+    {
+        return low * std::pow (high / low, t);
+    }
+
+    /** Hertz below 1 kHz, as a whole number when it is one ("170", "229.5"); kilohertz from there
+        with `decimals` places ("1.0k", "2.50k"), or at most that many without trailing zeros when
+        `trimmed` ("1k", "1.5k"). No unit beyond the k. */
+    juce::String text (double hz, int decimals, bool trimmed);
+} // namespace frequency
+
 /** Where things lie on a crossover display of a given size. The plot is the bounds less 18 pixels
     left and right and 14 top and bottom; frequencies run on a log axis from 40 Hz at its left edge to
     20 kHz at its right; the trace runs from 0 dBFS, 36 pixels below the plot top, to -90 dBFS, 18

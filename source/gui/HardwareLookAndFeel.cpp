@@ -12,9 +12,9 @@ HardwareLookAndFeel::HardwareLookAndFeel (const EmbeddedPicture& knobPicture)
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     setColour (juce::ComboBox::textColourId, lightTextColour);
-    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff101715));
-    setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff4a514d));
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff171d1b));
+    setColour (juce::ComboBox::backgroundColourId, selectorBackgroundColour);
+    setColour (juce::ComboBox::outlineColourId, selectorOutlineIdColour);
+    setColour (juce::PopupMenu::backgroundColourId, popupMenuColour);
     setColour (juce::PopupMenu::textColourId, lightTextColour);
 }
 
@@ -47,16 +47,16 @@ void HardwareLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     const auto cx = inner.getCentreX(), cy = inner.getCentreY();
     const auto r = 0.46f * std::min (inner.getWidth(), inner.getHeight());
 
-    g.setColour (juce::Colour (0x77000000));
+    g.setColour (knobShadowColour);
     g.fillEllipse (cx - r + 2.0f, cy - r + 4.0f, 2.0f * r, 2.0f * r);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff7d817d), cx, cy - r, juce::Colour (0xff171b19), cx, cy + r, false));
+    g.setGradientFill (juce::ColourGradient (knobBodyTopColour, cx, cy - r, knobBodyBottomColour, cx, cy + r, false));
     g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
 
-    g.setColour (juce::Colour (0xff090c0b));
+    g.setColour (knobFaceColour);
     g.fillEllipse (cx - 0.78f * r, cy - 0.78f * r, 1.56f * r, 1.56f * r);
 
-    g.setColour (juce::Colour (0xff393e3b));
+    g.setColour (knobTickColour);
     for (int i = 0; i < 18; ++i)
     {
         const auto a = (float) i * juce::MathConstants<float>::twoPi / 18.0f;
@@ -66,7 +66,7 @@ void HardwareLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     g.setColour (accentColour);
     g.drawLine (cx, cy, cx + 0.62f * r * std::sin (angle), cy - 0.62f * r * std::cos (angle), 2.2f);
 
-    g.setColour (juce::Colour (0xff929892));
+    g.setColour (knobRimColour);
     g.drawEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r, 1.0f);
 }
 
@@ -76,11 +76,11 @@ void HardwareLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     const auto on = button.getToggleState();
 
     const auto face = on ? accentColour.darker (shouldDrawButtonAsDown ? 0.2f : 0.0f)
-                         : juce::Colour (shouldDrawButtonAsHighlighted ? 0xff29312e : 0xff151a18);
+                         : (shouldDrawButtonAsHighlighted ? toggleFaceHighlightColour : toggleFaceColour);
     g.setColour (face);
     g.fillRoundedRectangle (r, 2.0f);
 
-    g.setColour (juce::Colour (on ? 0xff25130a : 0xff59645f));
+    g.setColour (on ? toggleLitOutlineColour : toggleOutlineColour);
     g.drawRoundedRectangle (r, 2.0f, 1.0f);
 
     g.setColour (on ? inkColour : lightTextColour.withAlpha (0.8f));
@@ -103,10 +103,10 @@ void HardwareLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height
 {
     const auto w = (float) width, h = (float) height;
 
-    g.setColour (juce::Colour (0xff101614));
+    g.setColour (selectorFaceColour);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 2.0f);
 
-    g.setColour (juce::Colour (0xff4e5954));
+    g.setColour (selectorOutlineColour);
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 2.0f, 1.0f);
 
     juce::Path arrow;

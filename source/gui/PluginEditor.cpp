@@ -24,9 +24,9 @@ namespace
 
     void drawScrew (juce::Graphics& g, float cx, float cy)
     {
-        g.setColour (juce::Colour (0xff161a18));
+        g.setColour (screwHeadColour);
         g.fillEllipse (cx - 6.0f, cy - 6.0f, 12.0f, 12.0f);
-        g.setColour (juce::Colour (0xff858a84));
+        g.setColour (screwRimColour);
         g.drawEllipse (cx - 6.0f, cy - 6.0f, 12.0f, 12.0f, 1.0f);
         g.drawLine (cx - 4.0f, cy + 1.0f, cx + 4.0f, cy - 1.0f, 1.0f);
     }
@@ -116,7 +116,7 @@ PluginEditor::~PluginEditor()
 
 juce::String PluginEditor::creditsText()
 {
-    return juce::StringArray ({ "Ostra Tolvane v0.1.1",
+    return juce::StringArray ({ "Ostra Tolvane v" OSTRA_VERSION_STRING,
                                 "A Halden plugin product",
                                 "",
                                 "Created by Halden Studio",
@@ -132,9 +132,9 @@ juce::String PluginEditor::creditsText()
 void PluginEditor::drawEngravedText (juce::Graphics& g, const juce::String& text, int x, int y, int w, int h, float size) const
 {
     g.setFont (juce::Font (engravingTypeface(), size, juce::Font::bold));
-    g.setColour (juce::Colour (0xff999e95));
+    g.setColour (engravingLightColour);
     g.drawText (text, x + 1, y + 2, w, h, juce::Justification::left, true);
-    g.setColour (juce::Colour (0xff101410));
+    g.setColour (engravingColour);
     g.drawText (text, x, y, w, h, juce::Justification::left, true);
 }
 
@@ -198,13 +198,13 @@ void PluginEditor::paintPlate (juce::Graphics& g, int width, int height, bool wi
 {
     if (withBackground)
     {
-        g.fillAll (juce::Colour (0xff424743));
+        g.fillAll (plateColour);
 
         if (backgroundImage.isValid())
             g.drawImage (backgroundImage, 0, 0, width, height, 220, 100, 1100, 900, false);
     }
 
-    g.setColour (juce::Colours::white.withAlpha (0.24f));
+    g.setColour (plateFrameColour);
     g.drawRect (juce::Rectangle<int> (width, height).reduced (2), 2);
 
     drawEngravedText (g, "Ostra", 26, 14, 210, 52, 49.0f);
@@ -220,9 +220,9 @@ void PluginEditor::paintPlate (juce::Graphics& g, int width, int height, bool wi
     g.drawText ("plugin product", 33, 821, 220, 28, juce::Justification::left, true);
 
     const juce::Rectangle<float> footer (666.0f, 717.0f, 580.0f, 153.0f);
-    g.setColour (juce::Colour (0xed121a17));
+    g.setColour (footerColour);
     g.fillRoundedRectangle (footer, 4.0f);
-    g.setColour (juce::Colour (0xff72786f));
+    g.setColour (footerOutlineColour);
     g.drawRoundedRectangle (footer, 4.0f, 1.0f);
 
     const auto w = (float) width, h = (float) height;

@@ -51,6 +51,23 @@ TEST_F (DisplayFixture, MapsFrequenciesOnALogAxisFrom40HzTo20kHz)
     EXPECT_FLOAT_EQ (display.scale().levelToY (-120.0f), 173.0f);
 }
 
+TEST (FrequencyText, WritesTheDisplaysAndThePlotsLabels)
+{
+    const std::tuple<double, int, bool, const char*> cases[] = {
+        { 50.0, 1, false, "50" }, // the display's grid
+        { 1000.0, 1, false, "1.0k" },
+        { 20000.0, 0, false, "20k" },
+        { 170.0, 2, false, "170" }, // a crossover's label on the display
+        { 2500.0, 2, false, "2.50k" },
+        { 229.5, 1, true, "229.5" }, // the plots (a crossover in effect)
+        { 1000.0, 1, true, "1k" },
+        { 12345.0, 1, true, "12.3k" },
+    };
+
+    for (const auto& [hz, decimals, trimmed, text] : cases)
+        EXPECT_EQ (frequency::text (hz, decimals, trimmed), juce::String (text)) << hz << " Hz, " << decimals << (trimmed ? " trimmed" : "");
+}
+
 TEST_F (DisplayFixture, FullScaleSineAtABinCentreReadsZeroDbfsThenReleases)
 {
     const int bin = 100;
@@ -308,8 +325,8 @@ TEST (Editor, PaintsOnTheFlatFillWhenTheBackgroundDoesNotDecode)
 
     // (700, 305) lies between the display and the band panels: the bare plate.
     const auto plainImage = render (plain);
-    EXPECT_EQ (plainImage.getPixelAt (700, 305), juce::Colour (0xff424743));
-    EXPECT_NE (render (textured).getPixelAt (700, 305), juce::Colour (0xff424743));
+    EXPECT_EQ (plainImage.getPixelAt (700, 305), plateColour);
+    EXPECT_NE (render (textured).getPixelAt (700, 305), plateColour);
 
     // The header and footer are still there: engraved "Ostra", the footer plate, a screw.
     EXPECT_LT (plainImage.getPixelAt (1000, 860).getPerceivedBrightness(), 0.15f);
@@ -342,7 +359,7 @@ TEST (Editor, CreditsHaveTenLines)
     juce::StringArray lines;
     lines.addLines (PluginEditor::creditsText());
     ASSERT_EQ (lines.size(), 10);
-    EXPECT_EQ (lines[0], "Ostra Tolvane v0.1.1");
+    EXPECT_EQ (lines[0], "Ostra Tolvane v" OSTRA_VERSION_STRING);
     EXPECT_EQ (lines[1], "A Halden plugin product");
     EXPECT_EQ (lines[2], "");
     EXPECT_TRUE (lines[3].startsWith ("Created by "));

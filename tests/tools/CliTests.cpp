@@ -1,8 +1,34 @@
+#include "Options.h"
 #include "PresetFiles.h"
 #include "tools/CliFixture.h"
 
 namespace ostra::test
 {
+TEST (CliOptions, UsageLinesTablesAndTheReaderComeFromTheSameDeclarations)
+{
+    using K = cli::Options::Kind;
+    const cli::Options::Declaration declared[] = {
+        { "--preset", K::value, "NAME", "a preset\nits second line" },
+        { "--state", K::value, "FILE", "a state", false, true },
+        { "--set", K::value, "ID=VALUE", "a change", true },
+        { "--allow-truncated", K::flag, "", "read what there is" },
+    };
+
+    EXPECT_EQ (cli::Options::usageLine ("usage: ostra thing OUT", declared), "usage: ostra thing OUT [--preset NAME | --state FILE] [--set ID=VALUE]... [--allow-truncated]\n");
+    EXPECT_EQ (cli::Options::usageLine ("usage: ostra thing " + std::string (60, 'x'), declared),
+               "usage: ostra thing " + std::string (60, 'x') + "\n" + std::string (19, ' ') + "[--preset NAME | --state FILE] [--set ID=VALUE]... [--allow-truncated]\n");
+    EXPECT_EQ (cli::Options::table (declared),
+               "  --preset NAME       a preset\n"
+               "                      its second line\n"
+               "  --state FILE        a state\n"
+               "  --set ID=VALUE      a change\n"
+               "  --allow-truncated   read what there is\n");
+
+    const cli::Options options ({ "thing", "--set", "a=1", "--set=b=2", "--allow-truncated" }, declared);
+    EXPECT_EQ (options.values ("--set"), (std::vector<std::string> { "a=1", "b=2" }));
+    EXPECT_TRUE (options.has ("--allow-truncated"));
+    EXPECT_THROW (cli::Options ({ "thing", "--allow-truncated=yes" }, declared), cli::Error);
+}
 
 TEST_F (CliFixture, RenderMatchesAHostRunningProcessBlock)
 {

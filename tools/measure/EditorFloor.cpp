@@ -13,6 +13,8 @@
 //   --ticks timers|vblank        tick from juce::Timers (default) or count the same rates off
 //                                JUCE's display sync, which wakes the message thread anyway
 
+#include "gui/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
@@ -182,7 +184,7 @@ public:
         setSize (1280, 900);
     }
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff424743)); }
+    void paint (juce::Graphics& g) override { g.fillAll (ostra::plateColour); }
 };
 
 /** The ticks, from timers or from the display sync, for as long as they live. */

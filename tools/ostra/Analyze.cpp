@@ -70,9 +70,27 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    const Options::Declaration analyzeOptions[] = { { "--json", Options::Kind::flag }, { "--allow-truncated", Options::Kind::flag } };
+} // namespace
+
+std::string analyzeHelp()
+{
+    auto usage = Options::usageLine ("usage: ostra analyze FILE...", analyzeOptions);
+    usage.insert (usage.size() - 1, "     (- : standard input)");
+    return usage
+           + "\n"
+             "Integrated loudness (LUFS) and true peak (dBTP) per EBU R 128, sample peak, stereo\n"
+             "correlation and the level lost when the file is folded to mono, (L+R)/2. Several\n"
+             "files get one line (or JSON object) each. In JSON, seconds are rounded to 0.001, levels\n"
+             "to 0.01 dB and the correlation to 0.0001; what cannot be measured is null (the loudness\n"
+             "of silence or of less than 0.4 s, the peak of silence).\n";
+}
+
 int analyzeCommand (const Invocation& call)
 {
-    const Options options (call.args, { { "--json", Options::Kind::flag }, { "--allow-truncated", Options::Kind::flag } });
+    const Options options (call.args, analyzeOptions);
     options.expectPositional (1, std::numeric_limits<size_t>::max(), "a FILE to analyze");
     const auto& files = options.positional();
     const auto allowTruncated = options.has ("--allow-truncated");

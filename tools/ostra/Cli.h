@@ -35,6 +35,15 @@ struct Invocation
     bool isTerminal;
 };
 
+/** Each command's help, made from the options it declares (the manual page is made from these). */
+std::string renderHelp();
+std::string analyzeHelp();
+std::string paramsHelp();
+std::string presetsHelp();
+std::string stateHelp();
+std::string snapshotHelp();
+std::string plotHelp();
+
 int renderCommand (const Invocation& call);
 int analyzeCommand (const Invocation& call);
 int paramsCommand (const Invocation& call);

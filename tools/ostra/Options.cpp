@@ -4,7 +4,7 @@
 
 namespace ostra::cli
 {
-Options::Options (const std::vector<std::string>& args, std::initializer_list<Declaration> declarations)
+Options::Options (const std::vector<std::string>& args, std::span<const Declaration> declarations)
     : command (args.empty() ? std::string() : args[0])
 {
     for (size_t i = 1; i < args.size(); ++i)
@@ -47,6 +47,70 @@ Options::Options (const std::vector<std::string>& args, std::initializer_list<De
         while (declared->kind == Kind::values && i + 1 < args.size() && args[i + 1].rfind ("--", 0) != 0)
             list.push_back (args[++i]);
     }
+}
+
+std::string Options::usageLine (const std::string& start, std::span<const Declaration> declarations)
+{
+    // Continued lines start a space past the command's name.
+    constexpr size_t width = 94;
+    const auto command = start.find ("ostra ");
+    const auto afterName = command == std::string::npos ? std::string::npos : start.find (' ', command + 6);
+    const auto indent = std::string (afterName == std::string::npos ? 0 : afterName + 1, ' ');
+    std::vector<std::string> items;
+
+    for (const auto& d : declarations)
+    {
+        const auto option = std::string (d.name) + (*d.argument != 0 ? " " + std::string (d.argument) : "");
+
+        if (d.orPrevious && ! items.empty())
+            items.back().insert (items.back().size() - 1, " | " + option);
+        else
+            items.push_back ("[" + option + "]" + (d.repeats ? "..." : ""));
+    }
+
+    auto text = start, line = start;
+
+    for (const auto& item : items)
+    {
+        if (line.size() + 1 + item.size() > width && line != indent)
+        {
+            text += "\n" + indent;
+            line = indent;
+        }
+        else
+        {
+            text += " ";
+            line += " ";
+        }
+
+        text += item;
+        line += item;
+    }
+
+    return text + "\n";
+}
+
+std::string Options::table (std::span<const Declaration> declarations)
+{
+    // Two spaces in, the descriptions from the 23rd column.
+    constexpr size_t column = 22;
+    std::string text;
+
+    for (const auto& d : declarations)
+    {
+        auto left = "  " + std::string (d.name) + (*d.argument != 0 ? " " + std::string (d.argument) : "");
+        left += std::string (left.size() + 2 > column ? 2 : column - left.size(), ' ');
+        std::string help = d.help;
+
+        for (size_t from = 0; from <= help.size();)
+        {
+            const auto end = std::min (help.find ('\n', from), help.size());
+            text += (from == 0 ? left : std::string (column, ' ')) + help.substr (from, end - from) + "\n";
+            from = end + 1;
+        }
+    }
+
+    return text;
 }
 
 std::optional<std::string> Options::value (const std::string& name) const

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,29 @@ public:
         values
     };
 
+    /** One option, as the reader takes it and the help shows it. */
     struct Declaration
     {
         const char* name;
         Kind kind;
+        const char* argument = ""; ///< its value in the help ("FILE", "IN..."); empty for a flag
+        const char* help = ""; ///< what it does, for a table of options: lines with '\n' between
+        bool repeats = false; ///< a usage line shows it as given again and again ("[--set ID=VALUE]...")
+        bool orPrevious = false; ///< a usage line shows it as the other choice to the one before ("--preset NAME | --state FILE")
     };
 
     /** Reads args[1...] (args[0] is the command); words not belonging to an option are positional. */
-    Options (const std::vector<std::string>& args, std::initializer_list<Declaration> declarations);
+    Options (const std::vector<std::string>& args, std::span<const Declaration> declarations);
+
+    Options (const std::vector<std::string>& args, std::initializer_list<Declaration> declarations)
+        : Options (args, std::span<const Declaration> (declarations.begin(), declarations.size())) {}
+
+    /** The options as a usage line lists them after start ("usage: ostra plot ... OUT.png"),
+        wrapped a space past the command's name; ends with a newline. */
+    static std::string usageLine (const std::string& start, std::span<const Declaration> declarations);
+
+    /** A help's table of the options: each with its argument, then what it does, lined up. */
+    static std::string table (std::span<const Declaration> declarations);
 
     bool has (const std::string& name) const { return given.count (name) > 0; }
 

@@ -5,9 +5,20 @@
 
 namespace ostra::cli
 {
+namespace
+{
+    const Options::Declaration paramsOptions[] = { { "--json", Options::Kind::flag } };
+} // namespace
+
+std::string paramsHelp()
+{
+    return Options::usageLine ("usage: ostra params", paramsOptions) + "\nThe " + std::to_string (params::count)
+           + " parameters in host order: ID, name, kind, range, step, default, unit and items.\n";
+}
+
 int paramsCommand (const Invocation& call)
 {
-    const Options options (call.args, { { "--json", Options::Kind::flag } });
+    const Options options (call.args, paramsOptions);
     options.expectPositional (0, 0, "");
     const auto asJson = options.has ("--json");
 

@@ -103,7 +103,7 @@ Motion motion (const ProcessorSettings& settings, int bars, double sampleRate)
     const auto processor = settings.makeProcessor();
     OfflineRun run (*processor, sampleRate, settings);
     auto& buffer = run.blockBuffer();
-    const auto length = (int64_t) std::llround (bars * 4 * 60.0 / result.bpm * sampleRate);
+    const auto length = (int64_t) std::llround (bars * samplesPerBar (result.bpm, sampleRate));
 
     while (run.position() < length)
     {
@@ -139,7 +139,7 @@ Balance balance (const ProcessorSettings& settings, const std::vector<double>& t
 
     // The splitter settles within a few milliseconds of the tone's start.
     const auto settle = (int64_t) (0.1 * sampleRate);
-    const auto length = (int64_t) std::llround (bars * 4 * 60.0 / result.bpm * sampleRate);
+    const auto length = (int64_t) std::llround (bars * samplesPerBar (result.bpm, sampleRate));
     const auto amplitude = juce::Decibels::decibelsToGain (-12.0f);
 
     for (const auto tone : tones)

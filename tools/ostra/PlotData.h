@@ -33,6 +33,12 @@ struct ShapeCurves
 
 ShapeCurves shapeCurves (int points = 512);
 
+/** A bar's length in samples: four beats at the tempo. */
+inline double samplesPerBar (double bpm, double sampleRate)
+{
+    return 4 * 60.0 / bpm * sampleRate;
+}
+
 /** Each band's pan position (-1..1) over a number of bars, as the processor publishes it while
     it runs over silence at the tempo given (120 BPM without --bpm) in blocks of the given size:
     positions[b][k] after block k, which ends at sample ends[k]. */

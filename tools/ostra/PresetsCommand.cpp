@@ -7,6 +7,14 @@
 
 namespace ostra::cli
 {
+std::string presetsHelp()
+{
+    return Options::usageLine ("usage: ostra presets", {})
+           + "\n"
+             "The factory presets, each with what it does: give one by name with --preset NAME\n"
+             "to render, state save, plot and snapshot (quoted when it has spaces, in any case).\n";
+}
+
 int presetsCommand (const Invocation& call)
 {
     const Options options (call.args, {});

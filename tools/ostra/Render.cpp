@@ -399,10 +399,58 @@ namespace
     }
 } // namespace
 
-int renderCommand (const Invocation& call)
+namespace
 {
     using K = Options::Kind;
-    const Options options (call.args, { { "--in", K::values }, { "--out", K::value }, { "--out-dir", K::value }, { "--format", K::value }, { "--set", K::value }, { "--state", K::value }, { "--preset", K::value }, { "--bpm", K::value }, { "--block", K::value }, { "--at", K::value }, { "--levels", K::value }, { "--bits", K::value }, { "--jobs", K::value }, { "--allow-truncated", K::flag }, { "--report", K::flag }, { "--json", K::flag }, { "--quiet", K::flag }, { "--force", K::flag }, { "--strict", K::flag } });
+
+    /** What render takes, in the order its help lists it. */
+    const Options::Declaration renderOptions[] = {
+        { "--in", K::values, "IN...", "input file(s): WAV, RF64, W64, AIFF, AIFF-C, CAF, FLAC, Ogg Vorbis,\n"
+                                      "Opus or MP3, mono (fed to both inputs) or stereo; - is standard input" },
+        { "--out", K::value, "OUT", "output file; its extension picks the format: .wav, .aif, .caf\n"
+                                    "(32-bit float), .flac (24-bit), .ogg (Vorbis) or .opus (at 8, 12,\n"
+                                    "16, 24 or 48 kHz; other rates are resampled to 48 kHz);\n"
+                                    "- is standard output, in the format --format names" },
+        { "--out-dir", K::value, "DIR", "for several inputs: each is written to DIR (made if\n"
+                                        "missing) under its own name" },
+        { "--format", K::value, "EXT", "with --out-dir or --out -: write EXT (wav, flac, ...)" },
+        { "--jobs", K::value, "N", "with --out-dir: files rendered at once (default: the cores)" },
+        setOption,
+        strictOption,
+        stateOption,
+        presetOption,
+        atOption,
+        bpmOption,
+        blockOption,
+        { "--bits", K::value, "16|24|32", "integer sample depth for .wav, .aif, .caf (32: float); 16|24 for .flac" },
+        { "--levels", K::value, "FILE.csv", "band levels and positions, one row per block (- : standard output)" },
+        { "--report", K::flag, "", "loudness (LUFS), true peak, correlation and mono loss, in and out" },
+        { "--json", K::flag, "", "the report as JSON, one object per file" },
+        { "--allow-truncated", K::flag, "", "render a file that holds fewer frames than its header promises" },
+        { "--quiet", K::flag, "", "no progress and no summary" },
+        { "--force", K::flag, "", "replace an output that holds another kind of file (a state, CSV,\n"
+                                  "a picture); a read-only file is never replaced" },
+    };
+} // namespace
+
+std::string renderHelp()
+{
+    return "usage: ostra render --in IN --out OUT [options]\n"
+           "       ostra render --in IN... --out-dir DIR [--format EXT] [--jobs N] [options]\n"
+           "\n"
+           "Runs the plug-in's audio path over audio files, exactly as a host would.\n"
+           "\n"
+           + Options::table (renderOptions)
+           + "\n"
+             "An output is written under a hidden name and replaces the file only when complete; an\n"
+             "error or an interruption (Ctrl+C) leaves no trace, and nothing the render reads is ever\n"
+             "written over. Standard output gets the file once it is complete; the report then goes\n"
+             "to standard error. Options take their value after a space or an equals sign.\n";
+}
+
+int renderCommand (const Invocation& call)
+{
+    const Options options (call.args, renderOptions);
     options.expectPositional (0, 0, "");
 
     RenderSettings settings;

@@ -167,10 +167,10 @@ ProcessorSettings ProcessorSettings::read (const Options& options)
 {
     ProcessorSettings settings;
 
-    if (const auto state = options.value ("--state"))
+    if (const auto state = options.value (stateOption.name))
         settings.stateFile = pathFromArgument (*state);
 
-    if (const auto name = options.value ("--preset"))
+    if (const auto name = options.value (presetOption.name))
     {
         if (settings.stateFile.has_value())
             throw Error ("give --preset or --state, not both", 2);
@@ -194,10 +194,10 @@ ProcessorSettings ProcessorSettings::read (const Options& options)
             settings.preset.push_back (parseAssignment (setting));
     }
 
-    for (const auto& set : options.values ("--set"))
+    for (const auto& set : options.values (setOption.name))
         settings.sets.push_back (parseAssignment (juce::String::fromUTF8 (set.c_str())));
 
-    for (const auto& at : options.values ("--at"))
+    for (const auto& at : options.values (atOption.name))
     {
         // TIME:ID=VALUE, where TIME may itself hold a colon (1:02.5): the ID follows the last one.
         const auto equals = at.find ('=');
@@ -209,7 +209,7 @@ ProcessorSettings ProcessorSettings::read (const Options& options)
         settings.changes.push_back ({ parseTimePoint (at.substr (0, split)), parseAssignment (juce::String::fromUTF8 (at.substr (split + 1).c_str())) });
     }
 
-    if (const auto bpm = options.value ("--bpm"))
+    if (const auto bpm = options.value (bpmOption.name))
     {
         char* end = nullptr;
         const auto tempo = std::strtod (bpm->c_str(), &end);
@@ -221,8 +221,8 @@ ProcessorSettings ProcessorSettings::read (const Options& options)
         settings.bpm = tempo;
     }
 
-    settings.blockSize = options.integer ("--block", 1, 65536).value_or (512);
-    settings.strict = options.has ("--strict");
+    settings.blockSize = options.integer (blockOption.name, 1, 65536).value_or (512);
+    settings.strict = options.has (strictOption.name);
 
     return settings;
 }

@@ -1,13 +1,26 @@
 #pragma once
 
 #include "Files.h"
+#include "Options.h"
 #include "ParameterText.h"
 
 #include <optional>
 
 namespace ostra::cli
 {
-class Options;
+/** The options ProcessorSettings::read takes, declared once for every command that starts a
+    processor (each takes those it lists). */
+inline constexpr Options::Declaration presetOption { "--preset", Options::Kind::value, "NAME", "a factory preset instead ('ostra presets' lists them)" };
+inline constexpr Options::Declaration stateOption { "--state", Options::Kind::value, "FILE", "a saved state (or the XML 'ostra state show' prints), applied first", false, true };
+inline constexpr Options::Declaration setOption { "--set", Options::Kind::value, "ID=VALUE", "a parameter's plain value (xover1=800, b2Shape=\"Saw Up\", sync=off);\n"
+                                                                                             "one beyond its range is clamped, with a warning",
+                                                  true };
+inline constexpr Options::Declaration strictOption { "--strict", Options::Kind::flag, "", "refuse a value beyond its range instead" };
+inline constexpr Options::Declaration atOption { "--at", Options::Kind::value, "TIME:ID=VALUE", "a change before the first block that starts at TIME: a sample,\n"
+                                                                                                "seconds (12.5s) or minutes and seconds (1:02.5)",
+                                                 true };
+inline constexpr Options::Declaration bpmOption { "--bpm", Options::Kind::value, "X", "the tempo the play head reports, 0 to 1000 (default: none, 120)" };
+inline constexpr Options::Declaration blockOption { "--block", Options::Kind::value, "N", "block size, 1 to 65536 (default 512)" };
 
 /** When a timed change happens: a sample ("48000"), seconds ("12.5s") or minutes and seconds
     ("1:02.5"). */

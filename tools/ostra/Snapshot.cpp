@@ -100,11 +100,25 @@ void writePng (const juce::Image& image, const fs::path& target, std::ostream& s
     file.commit();
 }
 
-int snapshotCommand (const Invocation& call)
+namespace
 {
     using K = Options::Kind;
-    const Options options (call.args,
-                           { { "--state", K::value }, { "--preset", K::value }, { "--set", K::value }, { "--size", K::value }, { "--scale", K::value }, { "--audio", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
+    const Options::Declaration snapshotOptions[] = { presetOption, stateOption, setOption, { "--size", K::value, "WxH" }, { "--scale", K::value, "S" }, { "--audio", K::value, "IN" }, strictOption, { "--force", K::flag } };
+} // namespace
+
+std::string snapshotHelp()
+{
+    return Options::usageLine ("usage: ostra snapshot OUT.png", snapshotOptions)
+           + "\n"
+             "Draws the editor into a PNG, after running up to a minute of IN through the processor\n"
+             "so that the spectrum and the band markers show real data. --size takes only 1280x900,\n"
+             "the editor's size; --scale 0.75, 1.25, 1.5 or 2 draws it at that zoom (1.5: 1920 x 1350).\n"
+             "An OUT.png that holds audio, a state or CSV is replaced only with --force.\n";
+}
+
+int snapshotCommand (const Invocation& call)
+{
+    const Options options (call.args, snapshotOptions);
     options.expectPositional (1, 1, "an OUT.png to draw into");
     const auto target = pathFromArgument (options.positional()[0]);
     auto settings = ProcessorSettings::read (options);

@@ -6,6 +6,23 @@
 
 namespace ostra::cli
 {
+namespace
+{
+    using K = Options::Kind;
+    const Options::Declaration saveOptions[] = { presetOption, stateOption, setOption, strictOption, { "--force", K::flag } };
+} // namespace
+
+std::string stateHelp()
+{
+    return "usage: ostra state show FILE                                  (- : standard input)\n"
+           + Options::usageLine ("       ostra state save OUT", saveOptions)
+           + "\n"
+             "show prints the XML inside a saved state; save writes a state of the defaults (or of a\n"
+             "factory preset, or a state file) with changes, for the plug-in, the standalone app and\n"
+             "'ostra render --state'. An OUT that holds audio, CSV or a picture is replaced only with\n"
+             "--force.\n";
+}
+
 int stateCommand (const Invocation& call)
 {
     const auto action = call.args.size() > 1 ? call.args[1] : std::string();
@@ -29,8 +46,7 @@ int stateCommand (const Invocation& call)
     if (action == "save")
     {
         const std::vector<std::string> rest (call.args.begin() + 1, call.args.end());
-        using K = Options::Kind;
-        const Options options (rest, { { "--preset", K::value }, { "--state", K::value }, { "--set", K::value }, { "--force", K::flag }, { "--strict", K::flag } });
+        const Options options (rest, saveOptions);
         options.expectPositional (1, 1, "an OUT file to save to");
         const auto target = pathFromArgument (options.positional()[0]);
         checkReplaceable (target, Content::state, options.has ("--force"), "the state");
