@@ -25,7 +25,7 @@ endif()
 # The OnScreen tests need a window of their own (keyboard focus, accessibility): on a virtual X
 # display, in one process.
 gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-OnScreen.*:MessageThreadRest.*")
-# These count how often a thread wakes in a second: with a dozen other tests starting beside them
+# These count how often a thread wakes in a second: with a dozen other tests running beside them
 # the count drifts above what the thread does alone, so they run with no other test.
 gtest_discover_tests (OstraTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "MessageThreadRest.*" PROPERTIES RUN_SERIAL TRUE)
 add_test (NAME "OnScreen.EditorInAWindow"

@@ -13,6 +13,12 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
+    // The tests draw offscreen. With no DISPLAY set, JUCE would connect to display :0 whenever a
+    // server runs there (a desktop, another program's Xvfb) and wake for its traffic; the tests
+    // that need a window run under a display of their own.
+    if (std::getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":ostra-tests-have-no-display", 1);
+
     int result = 0;
     {
         // The parameter tree and the editor expect JUCE's message manager on this thread.
