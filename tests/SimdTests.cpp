@@ -72,7 +72,7 @@ TEST (Simd, BalanceGainsAndSineWithinTheirStatedErrorOnEveryTarget)
 
         // The LFO's sine, Highway's: sin of 2 pi p rounded to single precision.
         EXPECT_LE (worstError ([] (double p)
-                               { return MotionLfo::shapeValue (MotionLfo::sine, p); },
+                               { return LfoBank::shapeValue (LfoBank::sine, p); },
                                [] (double p)
                                { return std::sin ((double) (float) (p * 6.283185307179586)); },
                                0.0,
@@ -117,13 +117,13 @@ TEST (Simd, EveryTargetFollowsTheScalarTargetWithin1e6)
                 settings.lfo.shapes[b] = (int) (unit (rng) * 8.0f) - 1;
                 settings.lfo.phaseOffsets[b] = &offsets[b];
                 offsets[b] = 360.0f * unit (rng);
-                settings.placement.pans[b] = 2.0f * unit (rng) - 1.0f;
-                settings.placement.depths[b] = unit (rng);
-                settings.placement.widths[b] = 2.0f * unit (rng);
-                settings.placement.active[b] = unit (rng) > 0.3f;
+                settings.bands.pans[b] = 2.0f * unit (rng) - 1.0f;
+                settings.bands.depths[b] = unit (rng);
+                settings.bands.widths[b] = 2.0f * unit (rng);
+                settings.bands.active[b] = unit (rng) > 0.3f;
             }
 
-            settings.placement.lowMono = block % 3 == 0;
+            settings.bands.lowMono = block % 3 == 0;
             const BandSplitter::Cutoffs crossovers { 50.0f + 750.0f * unit (rng), 250.0f + 4750.0f * unit (rng), 1200.0f + 14800.0f * unit (rng) };
             const auto mix = unit (rng) < 0.5f ? 1.0f : 0.3f;
 
