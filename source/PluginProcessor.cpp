@@ -74,15 +74,13 @@ const juce::String PluginProcessor::getName() const { return "Ostra Tolvane"; }
 
 BandSplitter::Cutoffs PluginProcessor::crossoverValues() const noexcept
 {
-    BandSplitter::Cutoffs cutoffs {};
-    for (size_t k = 0; k < cutoffs.size(); ++k)
-        cutoffs[k] = values.engine (*params::crossovers[k]);
-    return cutoffs;
+    static_assert (params::crossovers.size() == 3, "one value per crossover");
+    return { values.engine<params::xover1>(), values.engine<params::xover2>(), values.engine<params::xover3>() };
 }
 
-float PluginProcessor::mixValue() const noexcept { return values.engine (params::mix); }
+float PluginProcessor::mixValue() const noexcept { return values.engine<params::mix>(); }
 
-float PluginProcessor::outputGainValue() const noexcept { return values.engine (params::output); }
+float PluginProcessor::outputGainValue() const noexcept { return values.engine<params::output>(); }
 
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -117,26 +115,26 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto numSamples = buffer.getNumSamples();
 
     const auto tempo = hostTempo();
-    const auto synced = values.isOn (params::sync);
+    const auto synced = values.isOn<params::sync>();
 
     MotionEngine::Settings settings;
     values.fill (settings.lfo, LfoBank::fromParameters);
     values.fill (settings.bands, BandPanStage::fromParameters);
-    settings.bands.lowMono = values.isOn (params::lowMono);
+    settings.bands.lowMono = values.isOn<params::lowMono>();
 
     bool anySolo = false;
     for (int b = 0; b < numBands; ++b)
-        anySolo = values.isOn (params::solo, b) || anySolo;
+        anySolo = values.isOn<params::solo> (b) || anySolo;
 
     for (int b = 0; b < numBands; ++b)
     {
         const auto i = (size_t) b;
         settings.lfo.rates[i] = LfoBank::rate (synced,
-                                               synced ? values.engine (params::division, b) : 0.0f,
-                                               synced ? 0.0f : values.engine (params::rate, b),
+                                               synced ? values.engine<params::division> (b) : 0.0f,
+                                               synced ? 0.0f : values.engine<params::rate> (b),
                                                tempo);
-        settings.lfo.phaseOffsets[i] = values.source (params::phase, b);
-        settings.bands.active[i] = ! values.isOn (params::bypass, b) && (! anySolo || values.isOn (params::solo, b));
+        settings.lfo.phaseOffsets[i] = values.source<params::phase> (b);
+        settings.bands.active[i] = ! values.isOn<params::bypass> (b) && (! anySolo || values.isOn<params::solo> (b));
     }
 
     engine.setTargets (crossoverValues(), mixValue(), outputGainValue());

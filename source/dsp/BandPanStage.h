@@ -31,9 +31,9 @@ public:
     /** The settings taken straight from band parameters; active and lowMono are worked out from
         bypass, solo and the mono lock by the processor. */
     static constexpr std::array<BandSetting<Settings, float>, 3> fromParameters { {
-        { &params::pan, &Settings::pans },
-        { &params::depth, &Settings::depths },
-        { &params::width, &Settings::widths },
+        { params::pan, &Settings::pans },
+        { params::depth, &Settings::depths },
+        { params::width, &Settings::widths },
     } };
 
     /** Nothing depends on the sample rate; clears the energy sums. */

@@ -39,7 +39,7 @@ public:
     /** The settings taken straight from band parameters; the rates are worked out from sync,
         division, rate and tempo, and the offsets are the phase parameters' own atomics. */
     static constexpr std::array<BandSetting<Settings, int>, 1> fromParameters { {
-        { &params::shape, &Settings::shapes },
+        { params::shape, &Settings::shapes },
     } };
 
     /** Cycles per second: tempo / 60 / beats[division] when synced (division limited to 0..11),

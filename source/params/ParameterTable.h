@@ -76,15 +76,6 @@ struct ParameterDeclaration
     }
 };
 
-/** A band parameter a stage takes as it is (its engine scale applied), and the per-band setting
-    it fills: declared beside the stage, so adding one is a table entry, a setting and this line. */
-template <typename Settings, typename Value>
-struct BandSetting
-{
-    const ParameterDeclaration* parameter;
-    std::array<Value, numBands> Settings::*setting;
-};
-
 /** The parameter set. IDs, ranges and the order are an external interface: hosts store
     automation and sessions by them, so they never change. */
 namespace params
@@ -164,6 +155,22 @@ namespace params
     /** Inside the audio path, and when dragged, a crossover stays at least this ratio above the one below. */
     inline constexpr float crossoverSpacing = 1.35f;
 } // namespace params
+
+/** A band parameter a stage takes as it is (its engine scale applied), and the per-band setting
+    it fills: declared beside the stage, so adding one is a table entry, a setting and this line.
+    Its host index is worked out when it is declared, never on the audio thread. */
+template <typename Settings, typename Value>
+struct BandSetting
+{
+    constexpr BandSetting (const ParameterDeclaration& entry, std::array<Value, numBands> Settings::*field)
+        : parameter (&entry), setting (field), firstIndex (params::indexOf (entry, 0))
+    {
+    }
+
+    const ParameterDeclaration* parameter;
+    std::array<Value, numBands> Settings::*setting;
+    int firstIndex; ///< band 1's; the bands follow params::perBand.size() apart
+};
 
 /** "b" + band number (1..4) + suffix, e.g. bandParameterID (2, "Rate") == "b2Rate". */
 inline juce::String bandParameterID (int bandNumber, const char* suffix)

@@ -17,29 +17,37 @@ public:
     /** Looks every parameter of the table up in state; each must exist. */
     explicit ParameterValues (juce::AudioProcessorValueTreeState& state);
 
-    /** The atomic a global parameter, or a band parameter of band index 0..3, lives in. */
-    const std::atomic<float>* source (const ParameterDeclaration& entry, int bandIndex = 0) const noexcept
+    /** The atomic a global parameter, or a band parameter of band index 0..3, lives in; its host
+        index is known at compile time. */
+    template <const ParameterDeclaration& entry>
+    const std::atomic<float>* source (int bandIndex = 0) const noexcept
     {
-        return values[(size_t) params::indexOf (entry, bandIndex)];
+        constexpr auto first = params::indexOf (entry, 0);
+        constexpr auto stride = params::indexOf (entry, 1) - first; // 0 for a global one
+        static_assert (first >= 0, "a parameter of the table");
+        return values[(size_t) (first + stride * bandIndex)];
     }
 
     /** Relaxed read of the plain value. */
-    float plain (const ParameterDeclaration& entry, int bandIndex = 0) const noexcept
+    template <const ParameterDeclaration& entry>
+    float plain (int bandIndex = 0) const noexcept
     {
-        return source (entry, bandIndex)->load (std::memory_order_relaxed);
+        return source<entry> (bandIndex)->load (std::memory_order_relaxed);
     }
 
     /** The value as the audio path takes it: the entry's engine scale applied. */
-    float engine (const ParameterDeclaration& entry, int bandIndex = 0) const noexcept
+    template <const ParameterDeclaration& entry>
+    float engine (int bandIndex = 0) const noexcept
     {
-        return entry.engineValue (plain (entry, bandIndex));
+        return entry.engineValue (plain<entry> (bandIndex));
     }
 
-    /** A toggle's state. */
-    bool isOn (const ParameterDeclaration& entry, int bandIndex = 0) const noexcept
+    /** A switch's state. */
+    template <const ParameterDeclaration& entry>
+    bool isOn (int bandIndex = 0) const noexcept
     {
-        jassert (entry.scale == EngineScale::onOff);
-        return engine (entry, bandIndex) != 0.0f;
+        static_assert (entry.scale == EngineScale::onOff, "a switch");
+        return engine<entry> (bandIndex) != 0.0f;
     }
 
     /** Fills each of a stage's band settings from its parameter, for the four bands. */
@@ -47,8 +55,13 @@ public:
     void fill (Settings& settings, const std::array<BandSetting<Settings, Value>, numSettings>& fromParameters) const noexcept
     {
         for (const auto& binding : fromParameters)
+        {
             for (int b = 0; b < numBands; ++b)
-                (settings.*binding.setting)[(size_t) b] = (Value) engine (*binding.parameter, b);
+            {
+                const auto plainValue = values[(size_t) (binding.firstIndex + b * (int) params::perBand.size())]->load (std::memory_order_relaxed);
+                (settings.*binding.setting)[(size_t) b] = (Value) binding.parameter->engineValue (plainValue);
+            }
+        }
     }
 
 private:
