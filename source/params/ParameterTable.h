@@ -134,16 +134,26 @@ namespace params
     inline constexpr std::array<const ParameterDeclaration*, 9> perBand { &pan, &depth, &rate, &phase, &width, &shape, &division, &bypass, &solo };
     inline constexpr int count = (int) globals.size() + numBands * (int) perBand.size();
 
+    /** Whether two IDs (or band suffixes) are the same text. */
+    constexpr bool sameId (const char* a, const char* b) noexcept
+    {
+        while (*a != 0 && *a == *b)
+            ++a, ++b;
+
+        return *a == *b;
+    }
+
     /** Host index of a global parameter, or of a band parameter for band index 0..3; -1 if the
-        declaration is not of that sort. */
+        declaration is not of that sort. Found by ID: addresses of distinct declarations do not
+        compare in a constant expression where the code may be position-independent. */
     constexpr int indexOf (const ParameterDeclaration& entry, int bandIndex = 0) noexcept
     {
         for (size_t i = 0; i < globals.size(); ++i)
-            if (globals[i] == &entry)
+            if (sameId (globals[i]->id, entry.id))
                 return (int) i;
 
         for (size_t i = 0; i < perBand.size(); ++i)
-            if (perBand[i] == &entry)
+            if (sameId (perBand[i]->id, entry.id))
                 return (int) globals.size() + bandIndex * (int) perBand.size() + (int) i;
 
         return -1;
