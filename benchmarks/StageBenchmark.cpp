@@ -39,11 +39,11 @@ void splitter (benchmark::State& state, simd::Target target)
 
 void lfoBank (benchmark::State& state, simd::Target target)
 {
-    MotionLfo stage;
+    LfoBank stage;
     stage.prepare (test::setupAt (48000.0));
     stage.useTarget (target);
     std::array<std::atomic<float>, numBands> offsets {};
-    MotionLfo::Settings settings;
+    LfoBank::Settings settings;
 
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {

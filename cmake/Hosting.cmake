@@ -14,7 +14,8 @@ target_compile_definitions (OstraHostTests PRIVATE
     OSTRA_LV2_URI="${OSTRA_LV2_URI}"
     OSTRA_CLI="$<TARGET_FILE:ostra>"
     OSTRA_PRESET_STATES="${PROJECT_BINARY_DIR}/presets/states"
-    OSTRA_PRESET_VST3="${PROJECT_BINARY_DIR}/presets/vst3")
+    OSTRA_PRESET_VST3="${PROJECT_BINARY_DIR}/presets/vst3"
+    OSTRA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
 target_link_libraries (OstraHostTests PRIVATE
     juce::juce_audio_utils
     juce::juce_audio_processors

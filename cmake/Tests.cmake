@@ -63,3 +63,11 @@ endif()
 
 # The Windows build's source packages come from the archive the machine's apt sources name.
 add_test (NAME "Tools.WindowsArchiveFromAptSources" COMMAND /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tests/tools/archive_uri_test.py")
+
+# Records the reference renders again (after a deliberate change of sound): a command of its own,
+# never a test, so that recording can never pass for comparing.
+add_executable (record-reference-renders "${PROJECT_SOURCE_DIR}/tests/record/RecordReferenceRenders.cpp")
+ostra_use_shared_code (record-reference-renders)
+target_include_directories (record-reference-renders PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+target_compile_definitions (record-reference-renders PRIVATE OSTRA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+set_target_properties (record-reference-renders PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")

@@ -48,7 +48,7 @@ PluginProcessor::PluginProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "OstraState", createParameterLayout())
-    , params (apvts)
+    , values (apvts)
 {
     // The standalone app saves its state when it quits; a signal must not skip that.
     if (wrapperType == wrapperType_Standalone)
@@ -75,14 +75,8 @@ PluginProcessor::~PluginProcessor() = default;
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    for (const auto* entry : params::globals)
-        layout.add (makeParameter (*entry, entry->id, 0));
-
-    for (int n = 1; n <= numBands; ++n)
-        for (const auto* entry : params::perBand)
-            layout.add (makeParameter (*entry, bandParameterID (n, *entry), n - 1));
-
+    forEachParameter ([&] (const ParameterDeclaration& entry, const juce::String& id, int bandIndex)
+                      { layout.add (makeParameter (entry, id, bandIndex)); });
     return layout;
 }
 
@@ -90,15 +84,13 @@ const juce::String PluginProcessor::getName() const { return "Ostra Tolvane"; }
 
 BandSplitter::Cutoffs PluginProcessor::crossoverValues() const noexcept
 {
-    return { load (params.crossovers[0]), load (params.crossovers[1]), load (params.crossovers[2]) };
+    static_assert (params::crossovers.size() == 3, "one value per crossover");
+    return { values.engine<params::xover1>(), values.engine<params::xover2>(), values.engine<params::xover3>() };
 }
 
-float PluginProcessor::mixValue() const noexcept { return load (params.mix) * 0.01f; }
+float PluginProcessor::mixValue() const noexcept { return values.engine<params::mix>(); }
 
-float PluginProcessor::outputGainValue() const noexcept
-{
-    return juce::Decibels::decibelsToGain (load (params.output));
-}
+float PluginProcessor::outputGainValue() const noexcept { return values.engine<params::output>(); }
 
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -134,28 +126,26 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto numSamples = buffer.getNumSamples();
 
     const auto tempo = hostTempo();
-    const auto synced = isOn (params.sync);
+    const auto synced = values.isOn<params::sync>();
 
     MotionEngine::Settings settings;
-    settings.placement.lowMono = isOn (params.lowMono);
+    values.fill (settings.lfo, LfoBank::fromParameters);
+    values.fill (settings.bands, BandPanStage::fromParameters);
+    settings.bands.lowMono = values.isOn<params::lowMono>();
 
     bool anySolo = false;
-    for (const auto& band : params.bands)
-        anySolo = isOn (band.solo) || anySolo;
+    for (int b = 0; b < numBands; ++b)
+        anySolo = values.isOn<params::solo> (b) || anySolo;
 
-    for (size_t b = 0; b < (size_t) numBands; ++b)
+    for (int b = 0; b < numBands; ++b)
     {
-        const auto& source = params.bands[b];
-        settings.lfo.rates[b] = MotionLfo::rate (synced,
-                                                 synced ? load (source.division) : 0.0f,
-                                                 synced ? 0.0f : load (source.rate),
-                                                 tempo);
-        settings.placement.pans[b] = load (source.pan) * 0.01f;
-        settings.placement.depths[b] = load (source.depth) * 0.01f;
-        settings.placement.widths[b] = load (source.width) * 0.01f;
-        settings.lfo.shapes[b] = (int) std::lround (load (source.shape));
-        settings.placement.active[b] = ! isOn (source.bypass) && (! anySolo || isOn (source.solo));
-        settings.lfo.phaseOffsets[b] = source.phase;
+        const auto i = (size_t) b;
+        settings.lfo.rates[i] = LfoBank::rate (synced,
+                                               synced ? values.engine<params::division> (b) : 0.0f,
+                                               synced ? 0.0f : values.engine<params::rate> (b),
+                                               tempo);
+        settings.lfo.phaseOffsets[i] = values.source<params::phase> (b);
+        settings.bands.active[i] = ! values.isOn<params::bypass> (b) && (! anySolo || values.isOn<params::solo> (b));
     }
 
     engine.setTargets (crossoverValues(), mixValue(), outputGainValue());

@@ -12,7 +12,7 @@ namespace ostra
 {
 class MessageThreadRest;
 
-/** The plug-in's audio processor: 43 parameters in apvts, a stereo in / stereo out audio path,
+/** The plug-in's audio processor: the parameter table's params::count parameters in apvts, a stereo in / stereo out audio path,
     live data for the editor, and the state blob that hosts store. */
 class PluginProcessor final : public juce::AudioProcessor
 {
@@ -20,7 +20,7 @@ public:
     PluginProcessor();
     ~PluginProcessor() override;
 
-    /** The 43 parameters of the parameter table, in host order. */
+    /** The params::count parameters of the parameter table, in host order. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     const juce::String getName() const override;
@@ -62,7 +62,7 @@ private:
     float outputGainValue() const noexcept;
     void holdMessageThreadRest();
 
-    const ParameterValues params;
+    const ParameterValues values; ///< the atomics behind apvts, found once
     MotionEngine engine;
     double currentSampleRate = 48000.0;
     std::unique_ptr<QuitOnSignals> quitOnSignals; ///< in the standalone app only

@@ -5,45 +5,52 @@
 
 namespace ostra::test
 {
-TEST (LiveFeed, FullScaleSineInOneCentredBandReadsOneOverRootTwo)
+// A full-scale 16 kHz sine lies far above every crossover, wholly in band 4, whose level reads
+// 1 / sqrt 2 whatever bypass, mix and output do to what is heard; silence then reads zero.
+TEST (LiveFeed, FullScaleSineInOneCentredBandReadsOneOverRootTwoAndSilenceZero)
 {
-    ProcessorHarness h (48000.0, 480);
-    h.makeNeutral();
-    h.set ("xover1", 50.0f);
-    h.set ("xover2", 250.0f);
-    h.set ("xover3", 1200.0f);
-    h.processor.prepareToPlay (48000.0, 480);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, float>> settings;
+    };
 
-    // 16 kHz: far above every crossover, 160 whole cycles per block.
-    auto buffer = makeSine (48000, 16000.0, 48000.0);
-    h.process (buffer, 480);
+    const Case cases[] = {
+        { "neutral", {} },
+        { "band bypassed, mix 0 %, output -24 dB", { { "b4Bypass", 1.0f }, { "mix", 0.0f }, { "output", -24.0f } } },
+    };
 
-    const auto& feed = h.processor.liveFeed;
-    EXPECT_NEAR (feed.bandLevel (3), 1.0 / std::sqrt (2.0), 1.0e-3);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorHarness h (48000.0, 480);
+        h.makeNeutral();
+        h.set ("xover1", 50.0f);
+        h.set ("xover2", 250.0f);
+        h.set ("xover3", 1200.0f);
 
-    for (size_t b = 0; b < 3; ++b)
-        EXPECT_LT (feed.bandLevel (b), 1.0e-3f) << b;
-}
+        for (const auto& [id, value] : c.settings)
+            h.set (id, value);
 
-TEST (LiveFeed, LevelsIgnoreBypassMixAndOutputButSilenceReadsZero)
-{
-    ProcessorHarness h (48000.0, 480);
-    h.makeNeutral();
-    h.set ("xover3", 1200.0f);
-    h.set ("b4Bypass", 1.0f);
-    h.set ("mix", 0.0f);
-    h.set ("output", -24.0f);
+        h.processor.prepareToPlay (48000.0, 480);
 
-    auto buffer = makeSine (9600, 16000.0, 48000.0);
-    h.process (buffer, 480);
-    EXPECT_NEAR (h.processor.liveFeed.bandLevel (3), 1.0 / std::sqrt (2.0), 1.0e-3);
+        // 160 whole cycles per block.
+        auto buffer = makeSine (9600, 16000.0, 48000.0);
+        h.process (buffer, 480);
 
-    juce::AudioBuffer<float> silence (2, 48000);
-    silence.clear();
-    h.process (silence, 480);
+        const auto& feed = h.processor.liveFeed;
+        EXPECT_NEAR (feed.bandLevel (3), 1.0 / std::sqrt (2.0), 1.0e-3);
 
-    for (size_t b = 0; b < 4; ++b)
-        EXPECT_LT (h.processor.liveFeed.bandLevel (b), 1.0e-6f) << b;
+        for (size_t b = 0; b < 3; ++b)
+            EXPECT_LT (feed.bandLevel (b), 1.0e-3f) << b;
+
+        juce::AudioBuffer<float> silence (2, 48000);
+        silence.clear();
+        h.process (silence, 480);
+
+        for (size_t b = 0; b < 4; ++b)
+            EXPECT_LT (feed.bandLevel (b), 1.0e-6f) << b;
+    }
 }
 
 TEST (LiveFeed, QueueHoldsTheOutputAndAtMost8191FramesWhenNobodyReads)

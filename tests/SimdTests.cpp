@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace ostra::test
 {
@@ -52,33 +53,49 @@ TEST (Simd, BalanceGainsAndSineWithinTheirStatedErrorOnEveryTarget)
         SCOPED_TRACE (simd::targetName (target));
         ForcedSimdTarget forced (target);
 
-        // The balance gains sqrt2 cos ((pos + 1) pi/4) and sqrt2 sin ((pos + 1) pi/4), our polynomials.
-        EXPECT_LE (worstError ([] (double pos)
-                               { return BandPanStage::balanceGains ((float) pos).first; },
-                               [] (double pos)
-                               { return std::cos (((float) pos + 1.0f) * 0.7853982f) * 1.4142135623730951; },
-                               -1.0,
-                               1.0,
-                               200000),
-                   3.0e-7);
-        EXPECT_LE (worstError ([] (double pos)
-                               { return BandPanStage::balanceGains ((float) pos).second; },
-                               [] (double pos)
-                               { return std::sin (((float) pos + 1.0f) * 0.7853982f) * 1.4142135623730951; },
-                               -1.0,
-                               1.0,
-                               200000),
-                   3.0e-7);
+        struct Case
+        {
+            const char* what;
+            std::function<double (double)> ours, reference;
+            double from, to;
+            int points;
+            double bound;
+        };
 
-        // The LFO's sine, Highway's: sin of 2 pi p rounded to single precision.
-        EXPECT_LE (worstError ([] (double p)
-                               { return MotionLfo::shapeValue (MotionLfo::sine, p); },
-                               [] (double p)
-                               { return std::sin ((double) (float) (p * 6.283185307179586)); },
-                               0.0,
-                               0.999999,
-                               400000),
-                   2.4e-7);
+        // The balance gains sqrt2 cos ((pos + 1) pi/4) and sqrt2 sin ((pos + 1) pi/4), our
+        // polynomials; the LFO's sine, Highway's: sin of 2 pi p rounded to single precision.
+        const Case cases[] = {
+            { "balance gain, left",
+              [] (double pos)
+              { return BandPanStage::balanceGains ((float) pos).first; },
+              [] (double pos)
+              { return std::cos (((float) pos + 1.0f) * 0.7853982f) * 1.4142135623730951; },
+              -1.0,
+              1.0,
+              200000,
+              3.0e-7 },
+            { "balance gain, right",
+              [] (double pos)
+              { return BandPanStage::balanceGains ((float) pos).second; },
+              [] (double pos)
+              { return std::sin (((float) pos + 1.0f) * 0.7853982f) * 1.4142135623730951; },
+              -1.0,
+              1.0,
+              200000,
+              3.0e-7 },
+            { "LFO sine",
+              [] (double p)
+              { return LfoBank::shapeValue (LfoBank::sine, p); },
+              [] (double p)
+              { return std::sin ((double) (float) (p * 6.283185307179586)); },
+              0.0,
+              0.999999,
+              400000,
+              2.4e-7 },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_LE (worstError (c.ours, c.reference, c.from, c.to, c.points), c.bound) << c.what;
     }
 }
 
@@ -117,13 +134,13 @@ TEST (Simd, EveryTargetFollowsTheScalarTargetWithin1e6)
                 settings.lfo.shapes[b] = (int) (unit (rng) * 8.0f) - 1;
                 settings.lfo.phaseOffsets[b] = &offsets[b];
                 offsets[b] = 360.0f * unit (rng);
-                settings.placement.pans[b] = 2.0f * unit (rng) - 1.0f;
-                settings.placement.depths[b] = unit (rng);
-                settings.placement.widths[b] = 2.0f * unit (rng);
-                settings.placement.active[b] = unit (rng) > 0.3f;
+                settings.bands.pans[b] = 2.0f * unit (rng) - 1.0f;
+                settings.bands.depths[b] = unit (rng);
+                settings.bands.widths[b] = 2.0f * unit (rng);
+                settings.bands.active[b] = unit (rng) > 0.3f;
             }
 
-            settings.placement.lowMono = block % 3 == 0;
+            settings.bands.lowMono = block % 3 == 0;
             const BandSplitter::Cutoffs crossovers { 50.0f + 750.0f * unit (rng), 250.0f + 4750.0f * unit (rng), 1200.0f + 14800.0f * unit (rng) };
             const auto mix = unit (rng) < 0.5f ? 1.0f : 0.3f;
 

@@ -115,8 +115,9 @@ TEST (State, IgnoresBlobsThatAreNotOurs)
     auto withLength = [&valid] (int32_t length)
     {
         auto copy = valid;
-        juce::ByteOrder::littleEndianInt (copy.begin() + 4);
         std::memcpy (static_cast<char*> (copy.getData()) + 4, &length, 4);
+        // The case is only what it says if the blob's length field (little-endian) now reads so.
+        EXPECT_EQ ((int32_t) juce::ByteOrder::littleEndianInt (copy.begin() + 4), length);
         return copy;
     };
 

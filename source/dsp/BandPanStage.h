@@ -28,6 +28,14 @@ public:
         bool lowMono = false; ///< band 1 mono (width 0) and centred (position 0), whatever its LFO
     };
 
+    /** The settings taken straight from band parameters; active and lowMono are worked out from
+        bypass, solo and the mono lock by the processor. */
+    static constexpr std::array<BandSetting<Settings, float>, 3> fromParameters { {
+        { params::pan, &Settings::pans },
+        { params::depth, &Settings::depths },
+        { params::width, &Settings::widths },
+    } };
+
     /** Nothing depends on the sample rate; clears the energy sums. */
     void prepare (const juce::dsp::ProcessSpec& setup) noexcept;
 

@@ -32,9 +32,6 @@ public:
     /** n samples in place: left and right hold the dry input and receive the output. */
     void process (float* left, float* right, const std::array<float, 2>* wet, int n) noexcept;
 
-    const Smoother& mixSmoother() const noexcept { return mix; }
-    const Smoother& gainSmoother() const noexcept { return gain; }
-
     /** Runs with this target's code from now on (prepare picks simd::preferredTarget). */
     void useTarget (simd::Target target) noexcept;
 

@@ -6,7 +6,7 @@ void MotionEngine::prepare (const juce::dsp::ProcessSpec& setup, const BandSplit
 {
     bandSplitter.prepare (setup, crossovers);
     lfoBank.prepare (setup);
-    placement.prepare (setup);
+    bandPan.prepare (setup);
     dryWet.prepare (setup, mix, gain);
 }
 
@@ -20,7 +20,7 @@ void MotionEngine::useTarget (simd::Target target) noexcept
 {
     bandSplitter.useTarget (target);
     lfoBank.useTarget (target);
-    placement.useTarget (target);
+    bandPan.useTarget (target);
     dryWet.useTarget (target);
 }
 
@@ -29,7 +29,7 @@ void MotionEngine::process (float* left, float* right, int n, const Settings& se
     std::array<BandSplitter::BandSamples, chunkSize> bandsLeft, bandsRight, lfoValues;
     std::array<std::array<float, 2>, chunkSize> wet;
 
-    placement.reset();
+    bandPan.reset();
 
     for (int start = 0; start < n; start += chunkSize)
     {
@@ -39,15 +39,15 @@ void MotionEngine::process (float* left, float* right, int n, const Settings& se
 
         bandSplitter.process (chunkLeft, chunkRight, count, bandsLeft.data(), bandsRight.data());
         lfoBank.process (settings.lfo, count, lfoValues.data());
-        placement.process (settings.placement, count, lfoValues.data(), bandsLeft.data(), bandsRight.data(), wet.data());
+        bandPan.process (settings.bands, count, lfoValues.data(), bandsLeft.data(), bandsRight.data(), wet.data());
         dryWet.process (chunkLeft, chunkRight, wet.data(), count);
     }
 
     feed.pushFrames (left, right, n);
-    feed.publishLevels (placement.energy(), n);
+    feed.publishLevels (bandPan.energy(), n);
 
     if (n > 0)
-        feed.publishPositions (placement.positions());
+        feed.publishPositions (bandPan.positions());
 }
 
 } // namespace ostra

@@ -4,7 +4,7 @@
 #include "BandPanStage.h"
 #include "BandSplitter.h"
 #include "DryWetOutput.h"
-#include "MotionLfo.h"
+#include "LfoBank.h"
 
 namespace ostra
 {
@@ -21,8 +21,8 @@ public:
         offsets at every sample). */
     struct Settings
     {
-        MotionLfo::Settings lfo;
-        BandPanStage::Settings placement;
+        LfoBank::Settings lfo;
+        BandPanStage::Settings bands;
     };
 
     /** Prepares every stage: filters cleared, crossovers, mix and gain started at these values
@@ -42,13 +42,12 @@ public:
     simd::Target target() const noexcept { return bandSplitter.target(); }
 
     const BandSplitter& splitter() const noexcept { return bandSplitter; }
-    const MotionLfo& lfo() const noexcept { return lfoBank; }
-    const DryWetOutput& output() const noexcept { return dryWet; }
+    const LfoBank& lfo() const noexcept { return lfoBank; }
 
 private:
     BandSplitter bandSplitter;
-    MotionLfo lfoBank;
-    BandPanStage placement;
+    LfoBank lfoBank;
+    BandPanStage bandPan;
     DryWetOutput dryWet;
 };
 } // namespace ostra

@@ -31,7 +31,7 @@ void LiveFeed::publishLevels (const std::array<double, (size_t) numBands>& energ
 
 void LiveFeed::publishPositions (const std::array<float, (size_t) numBands>& newPositions) noexcept
 {
-    for (size_t b = 0; b < levels.size(); ++b)
+    for (size_t b = 0; b < positions.size(); ++b)
         positions[b].store (newPositions[b], std::memory_order_relaxed);
 }
 

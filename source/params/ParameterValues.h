@@ -9,43 +9,62 @@
 
 namespace ostra
 {
-/** Pointers to the plain values of all 43 parameters, looked up by ID once, so that the audio
-    thread reads atomics and never searches by string. */
-struct ParameterValues
+/** Pointers to the plain values of every parameter in host order, looked up by ID once (in the
+    walk the layout takes), so that the audio thread reads atomics and never searches by string. */
+class ParameterValues
 {
-    struct Band
-    {
-        const std::atomic<float>* pan = nullptr;
-        const std::atomic<float>* depth = nullptr;
-        const std::atomic<float>* rate = nullptr;
-        const std::atomic<float>* phase = nullptr;
-        const std::atomic<float>* width = nullptr;
-        const std::atomic<float>* shape = nullptr;
-        const std::atomic<float>* division = nullptr;
-        const std::atomic<float>* bypass = nullptr;
-        const std::atomic<float>* solo = nullptr;
-    };
-
-    /** Looks every parameter up in state; all 43 must exist. */
+public:
+    /** Looks every parameter of the table up in state; each must exist. */
     explicit ParameterValues (juce::AudioProcessorValueTreeState& state);
 
-    std::array<const std::atomic<float>*, numCrossovers> crossovers {};
-    const std::atomic<float>* mix = nullptr;
-    const std::atomic<float>* output = nullptr;
-    const std::atomic<float>* sync = nullptr;
-    const std::atomic<float>* lowMono = nullptr;
-    std::array<Band, numBands> bands {};
+    /** The atomic a global parameter, or a band parameter of band index 0..3, lives in; its host
+        index is known at compile time. */
+    template <const ParameterDeclaration& entry>
+    const std::atomic<float>* source (int bandIndex = 0) const noexcept
+    {
+        constexpr auto first = params::indexOf (entry, 0);
+        constexpr auto stride = params::indexOf (entry, 1) - first; // 0 for a global one
+        static_assert (first >= 0, "a parameter of the table");
+        return values[(size_t) (first + stride * bandIndex)];
+    }
+
+    /** Relaxed read of the plain value. */
+    template <const ParameterDeclaration& entry>
+    float plain (int bandIndex = 0) const noexcept
+    {
+        return source<entry> (bandIndex)->load (std::memory_order_relaxed);
+    }
+
+    /** The value as the audio path takes it: the entry's engine scale applied. */
+    template <const ParameterDeclaration& entry>
+    float engine (int bandIndex = 0) const noexcept
+    {
+        return entry.engineValue (plain<entry> (bandIndex));
+    }
+
+    /** A switch's state. */
+    template <const ParameterDeclaration& entry>
+    bool isOn (int bandIndex = 0) const noexcept
+    {
+        static_assert (entry.scale == EngineScale::onOff, "a switch");
+        return engine<entry> (bandIndex) != 0.0f;
+    }
+
+    /** Fills each of a stage's band settings from its parameter, for the four bands. */
+    template <typename Settings, typename Value, size_t numSettings>
+    void fill (Settings& settings, const std::array<BandSetting<Settings, Value>, numSettings>& fromParameters) const noexcept
+    {
+        for (const auto& binding : fromParameters)
+        {
+            for (int b = 0; b < numBands; ++b)
+            {
+                const auto plainValue = values[(size_t) (binding.firstIndex + b * (int) params::perBand.size())]->load (std::memory_order_relaxed);
+                (settings.*binding.setting)[(size_t) b] = (Value) binding.parameter->engineValue (plainValue);
+            }
+        }
+    }
+
+private:
+    std::array<const std::atomic<float>*, params::count> values {};
 };
-
-/** Relaxed read of a plain parameter value. */
-inline float load (const std::atomic<float>* value) noexcept
-{
-    return value->load (std::memory_order_relaxed);
-}
-
-/** A bool parameter counts as on at 0.5 and above. */
-inline bool isOn (const std::atomic<float>* value) noexcept
-{
-    return load (value) >= 0.5f;
-}
 } // namespace ostra

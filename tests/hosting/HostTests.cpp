@@ -15,6 +15,8 @@
 #include "hosted/MessageThreadRest.h"
 #include "params/ParameterTable.h"
 #include "support/ExpectedParameters.h"
+#include "support/RecordedAudio.h"
+#include "support/SavedSessions.h"
 
 #include <map>
 #include <numeric>
@@ -671,6 +673,64 @@ std::unique_ptr<juce::XmlElement> ourStateInsideLv2State (const juce::MemoryBloc
         return {};
 
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
+
+/** Our state inside what JUCE's VST3 host saved: the component's state, base64 in its XML. */
+std::unique_ptr<juce::XmlElement> ourStateInsideVst3State (const juce::MemoryBlock& hostState)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock blob;
+
+    if (component == nullptr || ! blob.fromBase64Encoding (component->getAllSubText()))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
+
+// What a session of a JUCE-based host saved with release 0.1.1 (the format's own host-level state,
+// not our plain blob) must still give: every value, the same state saved again, and 0.1.1's sound.
+TEST_P (AudioHostTest, ASessionSavedBy011GivesEveryValueAndRendersAs011Did)
+{
+    const juce::String format (GetParam().name);
+    const auto name = format.toLowerCase() + "-host";
+    const auto hostState = ostra::test::saved::blob (name, ".state");
+    ASSERT_GT (hostState.getSize(), 0u);
+
+    auto instance = GetParam().load();
+    ASSERT_NE (instance, nullptr);
+    instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    // As with a factory preset, JUCE's LV2 host delivers the values through the next blocks.
+    const auto rendered = render (*instance, ostra::test::fixedNoise (ostra::test::saved::numFrames));
+    const auto recording = ostra::test::loadRecording (ostra::test::saved::recording (name));
+    ASSERT_TRUE (recording.has_value());
+    const auto departure = ostra::test::compareWithRecording (rendered, *recording, format == "LV2" ? 2400 : 0);
+    EXPECT_TRUE (departure.matches()) << ostra::test::describe (departure);
+
+    juce::MemoryBlock resaved;
+    instance->getStateInformation (resaved);
+    const auto ours = format == "LV2" ? ourStateInsideLv2State (resaved) : ourStateInsideVst3State (resaved);
+    ASSERT_NE (ours, nullptr);
+
+    const auto expected = expectedParameters();
+    const auto values = ostra::test::saved::values (name);
+    ASSERT_EQ (values.size(), expected.size());
+
+    for (const auto& [id, value] : values)
+    {
+        const auto index = (int) std::distance (expected.begin(), std::find_if (expected.begin(), expected.end(), [&id = id] (const auto& e)
+                                                                                { return e.id == id; }));
+        ASSERT_LT (index, (int) expected.size()) << id;
+        auto* parameter = parameterAt (*instance, index);
+        ASSERT_NE (parameter, nullptr) << id;
+        const auto& e = expected[(size_t) index];
+        EXPECT_NEAR (parameter->getValue(), ((float) value - e.minimum) / (e.maximum - e.minimum), 1.0e-6f) << id;
+
+        auto* saved = ours->getChildByAttribute ("id", id);
+        ASSERT_NE (saved, nullptr) << id;
+        EXPECT_EQ (saved->getDoubleAttribute ("value", -1.0), value) << id;
+    }
 }
 
 // A host that offers an LV2 choice parameter's scale points sends the value of the point picked;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "params/ParameterTable.h"
-#include "params/ParameterValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,6 +16,43 @@ class ReferencePath
 public:
     explicit ReferencePath (juce::AudioProcessorValueTreeState& parameters)
         : values (parameters) {}
+
+    /** The parameters' atomics, each looked up by its literal ID (not through the table). */
+    struct Values
+    {
+        explicit Values (juce::AudioProcessorValueTreeState& state)
+        {
+            auto find = [&state] (const juce::String& id)
+            {
+                auto* value = state.getRawParameterValue (id);
+                jassert (value != nullptr);
+                return value;
+            };
+
+            crossovers = { find ("xover1"), find ("xover2"), find ("xover3") };
+            mix = find ("mix");
+            output = find ("output");
+            sync = find ("sync");
+            lowMono = find ("lowMono");
+
+            for (int b = 0; b < 4; ++b)
+            {
+                const auto prefix = "b" + juce::String (b + 1);
+                bands[(size_t) b] = { find (prefix + "Pan"), find (prefix + "Depth"), find (prefix + "Rate"), find (prefix + "Phase"), find (prefix + "Width"), find (prefix + "Shape"), find (prefix + "Division"), find (prefix + "Bypass"), find (prefix + "Solo") };
+            }
+        }
+
+        struct Band
+        {
+            const std::atomic<float>*pan, *depth, *rate, *phase, *width, *shape, *division, *bypass, *solo;
+        };
+
+        std::array<const std::atomic<float>*, 3> crossovers {};
+        const std::atomic<float>*mix = nullptr, *output = nullptr, *sync = nullptr, *lowMono = nullptr;
+        std::array<Band, 4> bands {};
+    };
+
+    static float load (const std::atomic<float>* value) { return value->load (std::memory_order_relaxed); }
 
     void prepare (double newSampleRate)
     {
@@ -178,7 +214,7 @@ private:
         }
     }
 
-    const ParameterValues values;
+    const Values values;
     double sampleRate = 48000.0;
     std::array<std::array<std::array<float, 4>, 3>, 2> stages {};
     std::array<double, 4> phases {};

@@ -1,7 +1,7 @@
 // The manual's plots show what the processor does: their data is checked against the filter and
 // LFO formulas, so the pictures cannot drift from the code.
 #include "PlotData.h"
-#include "dsp/MotionLfo.h"
+#include "dsp/LfoBank.h"
 #include "tools/CliFixture.h"
 
 #include <complex>
@@ -87,7 +87,7 @@ TEST_F (CliFixture, ShapeAndMotionPlotsShowWhatTheLfosDo)
     {
         ASSERT_EQ (curves.shapes[(size_t) s].size(), 256u);
         for (int i = 0; i < 256; ++i)
-            ASSERT_NEAR (curves.shapes[(size_t) s][(size_t) i], MotionLfo::shapeValue (s, i / 256.0), 1.0e-6) << "shape " << s << " at " << i;
+            ASSERT_NEAR (curves.shapes[(size_t) s][(size_t) i], LfoBank::shapeValue (s, i / 256.0), 1.0e-6) << "shape " << s << " at " << i;
     }
 
     // Each band's published position: clamp (pan + depth shape (phase + offset)), band 1 centred
@@ -101,12 +101,12 @@ TEST_F (CliFixture, ShapeAndMotionPlotsShowWhatTheLfosDo)
 
     for (size_t b = 0; b < numBands; ++b)
     {
-        const auto rate = MotionLfo::rate (true, value (b, "Division"), value (b, "Rate"), 96.0);
+        const auto rate = LfoBank::rate (true, value (b, "Division"), value (b, "Rate"), 96.0);
 
         for (size_t k = 0; k < m.ends.size(); ++k)
         {
             const auto phase = std::fmod ((double) (m.ends[k] - 1) * rate / 48000.0 + value (b, "Phase") / 360.0, 1.0);
-            const auto expected = b == 0 ? 0.0f : juce::jlimit (-1.0f, 1.0f, value (b, "Pan") / 100.0f + value (b, "Depth") / 100.0f * MotionLfo::shapeValue ((int) value (b, "Shape"), phase));
+            const auto expected = b == 0 ? 0.0f : juce::jlimit (-1.0f, 1.0f, value (b, "Pan") / 100.0f + value (b, "Depth") / 100.0f * LfoBank::shapeValue ((int) value (b, "Shape"), phase));
             ASSERT_NEAR (m.positions[b][k], expected, 1.0e-4) << "band " << b + 1 << " after block " << k;
         }
     }

@@ -1,11 +1,11 @@
-#include "dsp/MotionLfo.h"
+#include "dsp/LfoBank.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 namespace ostra::test
 {
-TEST (MotionLfo, SyncedAndFreeRates)
+TEST (LfoBank, SyncedAndFreeRates)
 {
     struct Case
     {
@@ -30,11 +30,11 @@ TEST (MotionLfo, SyncedAndFreeRates)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (MotionLfo::rate (c.synced, c.division, c.freeRate, c.tempo), c.expectedHz, 1.0e-12)
+        EXPECT_NEAR (LfoBank::rate (c.synced, c.division, c.freeRate, c.tempo), c.expectedHz, 1.0e-12)
             << "synced " << c.synced << " division " << c.division << " tempo " << c.tempo;
 }
 
-TEST (MotionLfo, ShapesAtPhaseZeroAndHalf)
+TEST (LfoBank, ShapesAtPhaseZeroAndHalf)
 {
     const auto firstRandom = 12345.0f / 32767.5f - 1.0f;
 
@@ -45,40 +45,40 @@ TEST (MotionLfo, ShapesAtPhaseZeroAndHalf)
     };
 
     const Case cases[] = {
-        { MotionLfo::sine, 0.0f, 0.0f },
-        { MotionLfo::triangle, -1.0f, 1.0f },
-        { MotionLfo::square, 1.0f, -1.0f },
-        { MotionLfo::sawUp, -1.0f, 0.0f },
-        { MotionLfo::sawDown, 1.0f, 0.0f },
-        { MotionLfo::randomHold, firstRandom, 41889.0f / 32767.5f - 1.0f }, // step 8
+        { LfoBank::sine, 0.0f, 0.0f },
+        { LfoBank::triangle, -1.0f, 1.0f },
+        { LfoBank::square, 1.0f, -1.0f },
+        { LfoBank::sawUp, -1.0f, 0.0f },
+        { LfoBank::sawDown, 1.0f, 0.0f },
+        { LfoBank::randomHold, firstRandom, 41889.0f / 32767.5f - 1.0f }, // step 8
         { 17, 0.0f, 0.0f }, // unknown shapes behave as Sine
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_NEAR (MotionLfo::shapeValue (c.shape, 0.0), c.atZero, 1.0e-6f) << c.shape;
-        EXPECT_NEAR (MotionLfo::shapeValue (c.shape, 0.5), c.atHalf, 1.0e-6f) << c.shape;
+        EXPECT_NEAR (LfoBank::shapeValue (c.shape, 0.0), c.atZero, 1.0e-6f) << c.shape;
+        EXPECT_NEAR (LfoBank::shapeValue (c.shape, 0.5), c.atHalf, 1.0e-6f) << c.shape;
     }
 
     // Sine rises from 0 and peaks at a quarter cycle.
-    EXPECT_GT (MotionLfo::shapeValue (MotionLfo::sine, 0.01), 0.0f);
-    EXPECT_NEAR (MotionLfo::shapeValue (MotionLfo::sine, 0.25), 1.0f, 1.0e-6f);
+    EXPECT_GT (LfoBank::shapeValue (LfoBank::sine, 0.01), 0.0f);
+    EXPECT_NEAR (LfoBank::shapeValue (LfoBank::sine, 0.25), 1.0f, 1.0e-6f);
 }
 
-TEST (MotionLfo, EveryShapeStaysWithinPlusMinusOne)
+TEST (LfoBank, EveryShapeStaysWithinPlusMinusOne)
 {
     for (int shape = 0; shape < 6; ++shape)
     {
         for (int i = 0; i < 10000; ++i)
         {
-            const auto v = MotionLfo::shapeValue (shape, i / 10000.0);
+            const auto v = LfoBank::shapeValue (shape, i / 10000.0);
             ASSERT_GE (v, -1.0f);
             ASSERT_LE (v, 1.0f);
         }
     }
 }
 
-TEST (MotionLfo, RandomHoldIsAFixedPatternOfSixteenHeldSteps)
+TEST (LfoBank, RandomHoldIsAFixedPatternOfSixteenHeldSteps)
 {
     const int firstH[] = { 12345, 32422, 52499, 7040 };
 
@@ -93,8 +93,8 @@ TEST (MotionLfo, RandomHoldIsAFixedPatternOfSixteenHeldSteps)
         }
 
         // Held across the whole sixteenth of a cycle.
-        EXPECT_EQ (MotionLfo::shapeValue (MotionLfo::randomHold, k / 16.0), expected);
-        EXPECT_EQ (MotionLfo::shapeValue (MotionLfo::randomHold, (k + 0.999) / 16.0), expected);
+        EXPECT_EQ (LfoBank::shapeValue (LfoBank::randomHold, k / 16.0), expected);
+        EXPECT_EQ (LfoBank::shapeValue (LfoBank::randomHold, (k + 0.999) / 16.0), expected);
     }
 }
 
@@ -119,16 +119,16 @@ namespace
             return values.back();
         }
 
-        MotionLfo lfo;
-        MotionLfo::Settings settings;
+        LfoBank lfo;
+        LfoBank::Settings settings;
         std::array<std::atomic<float>, 4> offsets {};
     };
 } // namespace
 
-TEST (MotionLfo, PhaseOffsetShiftsTheShapeAndWraps)
+TEST (LfoBank, PhaseOffsetShiftsTheShapeAndWraps)
 {
     LfoBench bench;
-    bench.settings.shapes = { MotionLfo::sine, MotionLfo::sawUp, MotionLfo::sawUp, MotionLfo::sawUp };
+    bench.settings.shapes = { LfoBank::sine, LfoBank::sawUp, LfoBank::sawUp, LfoBank::sawUp };
     bench.offsets[0] = 90.0f;
     bench.offsets[2] = 360.0f;
     const auto atStart = bench.run();
@@ -144,10 +144,10 @@ TEST (MotionLfo, PhaseOffsetShiftsTheShapeAndWraps)
     EXPECT_NEAR (bench.run()[1], -0.5f, 1.0e-6f);
 }
 
-TEST (MotionLfo, WrappingByComparisonMatchesFloor)
+TEST (LfoBank, WrappingByComparisonMatchesFloor)
 {
     LfoBench bench;
-    bench.settings.shapes = { MotionLfo::sawUp, MotionLfo::sine, MotionLfo::sine, MotionLfo::sine };
+    bench.settings.shapes = { LfoBank::sawUp, LfoBank::sine, LfoBank::sine, LfoBank::sine };
     double reference = 0.0;
 
     for (int i = 0; i < 100000; ++i)
@@ -174,7 +174,7 @@ TEST (MotionLfo, WrappingByComparisonMatchesFloor)
     }
 }
 
-TEST (MotionLfo, FreeRateAdvancesByRateOverSampleRateAndPhasesNeverReset)
+TEST (LfoBank, FreeRateAdvancesByRateOverSampleRateAndPhasesNeverReset)
 {
     LfoBench bench;
     bench.settings.rates = { 0.0, 0.0, 12.0, 0.5 };

@@ -1,10 +1,10 @@
-#include "MotionLfo.h"
+#include "LfoBank.h"
 
 #include <algorithm>
 
 // Compiled once per vector target (Highway's foreach_target includes this file again for each).
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "dsp/MotionLfo.cpp"
+#define HWY_TARGET_INCLUDE "dsp/LfoBank.cpp"
 #include <hwy/foreach_target.h>
 
 #include <hwy/contrib/math/math-inl.h>
@@ -17,7 +17,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 /** Each lane's shape evaluated at phases in [0, 1): rows of four bands, as many rows per value as
     the target's width holds (one with four lanes, four with sixteen). */
-static void lfoShapes (const double* phases, const std::array<int, numBands>& shapes, int n, MotionLfo::BandSamples* values)
+static void lfoShapes (const double* phases, const std::array<int, numBands>& shapes, int n, LfoBank::BandSamples* values)
 {
     const hn::ScalableTag<float> df;
     const hn::Half<decltype (df)> dh;
@@ -33,7 +33,7 @@ static void lfoShapes (const double* phases, const std::array<int, numBands>& sh
 
     for (size_t b = 0; b < numBands; ++b)
     {
-        const auto shape = shapes[b] < MotionLfo::sine || shapes[b] > MotionLfo::randomHold ? MotionLfo::sine : shapes[b];
+        const auto shape = shapes[b] < LfoBank::sine || shapes[b] > LfoBank::randomHold ? LfoBank::sine : shapes[b];
         used[(size_t) shape] = true;
         isShape[(size_t) shape][b] = 1.0f;
     }
@@ -56,34 +56,34 @@ static void lfoShapes (const double* phases, const std::array<int, numBands>& sh
         const auto high = hn::LoadU (dd, phases + (size_t) row * numBands + lanes / 2);
         VF v = zero;
 
-        if (used[MotionLfo::sine])
+        if (used[LfoBank::sine])
         {
             const auto twoPi = hn::Set (dd, 6.283185307179586);
-            v = hn::IfThenElse (mask (MotionLfo::sine), hn::Sin (df, toFloat (hn::Mul (low, twoPi), hn::Mul (high, twoPi))), v);
+            v = hn::IfThenElse (mask (LfoBank::sine), hn::Sin (df, toFloat (hn::Mul (low, twoPi), hn::Mul (high, twoPi))), v);
         }
 
-        if (used[MotionLfo::triangle])
+        if (used[LfoBank::triangle])
         {
             const auto magnitude = hn::Abs (hn::Sub (toFloat (low, high), hn::Set (df, 0.5f)));
-            v = hn::IfThenElse (mask (MotionLfo::triangle), hn::Sub (oneF, hn::Mul (hn::Set (df, 4.0f), magnitude)), v);
+            v = hn::IfThenElse (mask (LfoBank::triangle), hn::Sub (oneF, hn::Mul (hn::Set (df, 4.0f), magnitude)), v);
         }
 
         // p < 0.5 is decided in double precision.
-        if (used[MotionLfo::square])
+        if (used[LfoBank::square])
         {
             const auto half = hn::Set (dd, 0.5);
             const auto sign = [&] (VD p)
             { return hn::IfThenElse (hn::Lt (p, half), oneD, hn::Neg (oneD)); };
-            v = hn::IfThenElse (mask (MotionLfo::square), toFloat (sign (low), sign (high)), v);
+            v = hn::IfThenElse (mask (LfoBank::square), toFloat (sign (low), sign (high)), v);
         }
 
-        if (used[MotionLfo::sawUp])
-            v = hn::IfThenElse (mask (MotionLfo::sawUp), toFloat (hn::Sub (hn::Mul (twoD, low), oneD), hn::Sub (hn::Mul (twoD, high), oneD)), v);
+        if (used[LfoBank::sawUp])
+            v = hn::IfThenElse (mask (LfoBank::sawUp), toFloat (hn::Sub (hn::Mul (twoD, low), oneD), hn::Sub (hn::Mul (twoD, high), oneD)), v);
 
-        if (used[MotionLfo::sawDown])
-            v = hn::IfThenElse (mask (MotionLfo::sawDown), toFloat (hn::Sub (oneD, hn::Mul (twoD, low)), hn::Sub (oneD, hn::Mul (twoD, high))), v);
+        if (used[LfoBank::sawDown])
+            v = hn::IfThenElse (mask (LfoBank::sawDown), toFloat (hn::Sub (oneD, hn::Mul (twoD, low)), hn::Sub (oneD, hn::Mul (twoD, high))), v);
 
-        if (used[MotionLfo::randomHold])
+        if (used[LfoBank::randomHold])
         {
             // k = floor (16 p); h = (20077 k + 12345) mod 65536, exact in double precision.
             const auto step = [&] (VD p)
@@ -92,7 +92,7 @@ static void lfoShapes (const double* phases, const std::array<int, numBands>& sh
                 return hn::Sub (x, hn::Mul (hn::Floor (hn::Mul (x, hn::Set (dd, 1.0 / 65536.0))), hn::Set (dd, 65536.0)));
             };
             const auto h = toFloat (step (low), step (high));
-            v = hn::IfThenElse (mask (MotionLfo::randomHold), hn::Sub (hn::Div (h, hn::Set (df, 32767.5f)), oneF), v);
+            v = hn::IfThenElse (mask (LfoBank::randomHold), hn::Sub (hn::Div (h, hn::Set (df, 32767.5f)), oneF), v);
         }
 
         if (row + rowsPerValue <= n)
@@ -109,14 +109,14 @@ static void lfoShapes (const double* phases, const std::array<int, numBands>& sh
 
 /** The phases of one chunk, sample by sample (each depends on the one before), then the shapes.
     The four bands' phases fill one value of doubles where the target has four lanes of them. */
-static void lfoChunk (const MotionLfo::Chunk& chunk)
+static void lfoChunk (const LfoBank::Chunk& chunk)
 {
     const hn::CappedTag<double, numBands> d;
     using V = hn::Vec<decltype (d)>;
     constexpr size_t lanes = hn::MaxLanes (d), parts = numBands / lanes;
 
     // One row of four phases per sample, padded (with zeros) for the widest value the shapes read.
-    alignas (64) double phases[(MotionLfo::chunkSize + 16) * numBands];
+    alignas (64) double phases[(LfoBank::chunkSize + 16) * numBands];
     std::fill (phases + chunk.n * numBands, phases + (chunk.n + 16) * numBands, 0.0);
 
     const auto one = hn::Set (d, 1.0);
@@ -199,12 +199,12 @@ HWY_AFTER_NAMESPACE();
 namespace ostra
 {
 static_assert (numBands == 4, "the four bands are the four lanes of one value");
-static_assert (std::size (params::shapeItems) == MotionLfo::randomHold + 1, "a shape for each item of the list");
+static_assert (std::size (params::shapeItems) == LfoBank::randomHold + 1, "a shape for each item of the list");
 
 HWY_EXPORT (lfoChunk);
 HWY_EXPORT (lfoShapes);
 
-double MotionLfo::rate (bool synced, float division, float freeRateHz, double tempoBpm) noexcept
+double LfoBank::rate (bool synced, float division, float freeRateHz, double tempoBpm) noexcept
 {
     if (! synced)
         return (double) freeRateHz;
@@ -214,30 +214,30 @@ double MotionLfo::rate (bool synced, float division, float freeRateHz, double te
     return tempoBpm / 60.0 / beats[(size_t) index];
 }
 
-MotionLfo::MotionLfo() noexcept
+LfoBank::LfoBank() noexcept
 {
     useTarget (simd::preferredTarget());
 }
 
-void MotionLfo::prepare (const juce::dsp::ProcessSpec& setup) noexcept
+void LfoBank::prepare (const juce::dsp::ProcessSpec& setup) noexcept
 {
     sampleRate = setup.sampleRate;
     reset();
     useTarget (simd::preferredTarget());
 }
 
-void MotionLfo::useTarget (simd::Target target) noexcept
+void LfoBank::useTarget (simd::Target target) noexcept
 {
     simdTarget = target;
     kernel = simd::pick (HWY_DISPATCH_TABLE (lfoChunk), target);
 }
 
-void MotionLfo::reset() noexcept
+void LfoBank::reset() noexcept
 {
     lastOffsets.fill (-1.0f);
 }
 
-void MotionLfo::process (const Settings& settings, int n, BandSamples* values) noexcept
+void LfoBank::process (const Settings& settings, int n, BandSamples* values) noexcept
 {
     std::array<double, numBands> increments {};
 
@@ -248,7 +248,7 @@ void MotionLfo::process (const Settings& settings, int n, BandSamples* values) n
         kernel ({ phases, lastOffsets, offsetTurns, increments, settings, std::min (chunkSize, n - start), values + start });
 }
 
-float MotionLfo::shapeValue (int shape, double p) noexcept
+float LfoBank::shapeValue (int shape, double p) noexcept
 {
     alignas (64) double phases[16 * numBands] = { p, p, p, p };
     BandSamples value;
