@@ -71,3 +71,13 @@ ostra_use_shared_code (record-reference-renders)
 target_include_directories (record-reference-renders PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_compile_definitions (record-reference-renders PRIVATE OSTRA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
 set_target_properties (record-reference-renders PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+
+# And the editor's reference pictures (after a deliberate change of look), drawn by ostra's snapshot.
+if (TARGET ostra_cli)
+    add_executable (record-reference-pictures "${PROJECT_SOURCE_DIR}/tests/record/RecordReferencePictures.cpp")
+    ostra_use_shared_code (record-reference-pictures)
+    target_include_directories (record-reference-pictures PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tools/ostra")
+    target_link_libraries (record-reference-pictures PRIVATE ostra_cli ostra_presets)
+    target_compile_definitions (record-reference-pictures PRIVATE OSTRA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+    set_target_properties (record-reference-pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+endif()

@@ -3,7 +3,7 @@
 #include "Cli.h"
 #include "PluginProcessor.h"
 #include "dsp/BandSplitter.h"
-#include "dsp/MotionLfo.h"
+#include "dsp/LfoBank.h"
 
 namespace ostra::cli::plot
 {
@@ -58,9 +58,9 @@ ShapeCurves shapeCurves (int points)
     // Each shape on its own band, all four bands at one cycle per points samples: the first cycle.
     for (int first = 0; first < 6; first += numBands)
     {
-        MotionLfo bank;
+        LfoBank bank;
         bank.prepare ({ (double) points, 512, 2 });
-        MotionLfo::Settings lfo;
+        LfoBank::Settings lfo;
         std::array<std::atomic<float>, numBands> offsets {};
 
         for (size_t b = 0; b < numBands; ++b)
@@ -70,7 +70,7 @@ ShapeCurves shapeCurves (int points)
             lfo.phaseOffsets[b] = &offsets[b];
         }
 
-        std::vector<MotionLfo::BandSamples> values ((size_t) points);
+        std::vector<LfoBank::BandSamples> values ((size_t) points);
         bank.process (lfo, points, values.data());
 
         for (size_t b = 0; b < numBands && first + (int) b < 6; ++b)
