@@ -192,7 +192,6 @@ juce::RectangleList<int> CrossoverDisplay::keepingTextWhole (const juce::Rectang
         return areas;
 
     std::vector<juce::Rectangle<int>> texts;
-    const auto plot = geo.axis.plot();
 
     for (const auto f : gridFrequencies)
         texts.push_back (gridLabelBox (geo, geo.axis.frequencyToX ((float) f)));
