@@ -27,3 +27,8 @@ set (JUCE_DIR /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 CACHE PATH "")
 # the TTL fixer, the preset, icon and man page writers) and the tests runs it under qemu-user.
 # The arm64 loader and libraries are in the root through multiarch, so qemu needs no prefix.
 set (CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static)
+
+# No fused multiply-adds anywhere, JUCE's modules included, as on x86-64 (whose baseline has no FMA
+# instruction). GCC fuses a*b+c on ARM by default, and JUCE's range snapping then put a parameter's
+# default off its value: a centred pan read 1.5e-6, an output of 0 dB 3.6e-7.
+add_compile_options (-ffp-contract=off)
