@@ -5,8 +5,6 @@ if (CPACK_GENERATOR STREQUAL "DEB")
     set (CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
     set (CPACK_COMPONENTS_ALL product)
     set (CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-    # dpkg-shlibdeps looks for the libraries, and reads the binaries, of the package's architecture.
-    set (ENV{DEB_HOST_ARCH} "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
 else()
     # The tarball: one top folder holding bin/, lib/, share/, install.sh and LICENSE.
     set (CPACK_PACKAGING_INSTALL_PREFIX "/")
