@@ -32,3 +32,7 @@ set (CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static)
 # instruction). GCC fuses a*b+c on ARM by default, and JUCE's range snapping then put a parameter's
 # default off its value: a centred pan read 1.5e-6, an output of 0 dB 3.6e-7.
 add_compile_options (-ffp-contract=off)
+
+# GCC notes, at each function taking a std::pair<float, float>, that GCC 10 changed how ARM passes
+# it; everything here is built by one GCC, so the note says nothing.
+add_compile_options (-Wno-psabi)

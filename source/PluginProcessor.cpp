@@ -55,8 +55,11 @@ PluginProcessor::PluginProcessor()
         quitOnSignals = std::make_unique<QuitOnSignals>();
 
     // In a host, JUCE's own message thread would poll its queue every millisecond while no host
-    // loop drives it (the window closed): it sleeps until there is work instead.
-    if (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2)
+    // loop drives it (the window closed): it sleeps until there is work instead. Not where the
+    // thread making us dispatches the messages itself, as JUCE's LV2 TTL writer does: resting would
+    // start JUCE's thread, which then ran messages beside it (an editor's updates while the writer
+    // deleted that editor: the writer crashed at times, under qemu most times).
+    if ((wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2) && ! juce::MessageManager::existsAndIsCurrentThread())
         messageThreadRest = MessageThreadRest::shared();
 }
 

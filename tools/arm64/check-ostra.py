@@ -8,10 +8,12 @@ ARM64_OSTRA is a command that runs the arm64 program (a script around qemu-aarch
    tests/ReferenceRenderTests.cpp) rendered by the arm64 ostra, with NEON and with every other
    vector target it runs, stays within 1e-6 of its committed render (-120 dB against the signal's
    own peak where an absurd input drives it above full scale).
-2. Every format one ostra writes, the other reads, and both read it as the same audio.
+2. Every format one ostra writes, the other reads, and both read it as the same audio; so are the
+   inputs ostra only reads (MP3, RF64, W64, AIFF-C, written here through libsndfile).
 3. `ostra analyze --json` gives the same figures on both, for every file of step 2.
 """
 import array
+import ctypes
 import json
 import math
 import os
@@ -111,6 +113,43 @@ def render_arguments(rate, block, tempo, settings, changes):
     return arguments
 
 
+# Inputs ostra reads but does not write: libsndfile's format codes.
+READ_ONLY_FORMATS = {"mp3": 0x230000 | 0x0082, "rf64": 0x220000 | 0x0002, "w64": 0x0B0000 | 0x0006,
+                     "aifc": 0x020000 | 0x0006}
+
+
+def write_with_libsndfile(path, fmt, samples, rate):
+    """Stereo float samples in a format this machine's libsndfile writes (MP3 through LAME)."""
+    class Info(ctypes.Structure):
+        _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
+                    ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+    lib = ctypes.CDLL("libsndfile.so.1")
+    lib.sf_open.restype = ctypes.c_void_p
+    lib.sf_writef_float.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float), ctypes.c_int64]
+    lib.sf_close.argtypes = [ctypes.c_void_p]
+    info = Info(0, rate, 2, fmt, 0, 0)
+    handle = lib.sf_open(path.encode(), 0x20, ctypes.byref(info))  # SFM_WRITE
+    if not handle:
+        fail("libsndfile cannot write " + path)
+    lib.sf_writef_float(handle, (ctypes.c_float * len(samples)).from_buffer(samples), len(samples) // 2)
+    lib.sf_close(handle)
+
+
+def read_by_both(arm, native, path, label, work):
+    """What each ostra reads from the file, rendered unchanged (mix 0) to float WAV; the two agree."""
+    back = []
+    for who, command in (("arm64", arm), ("x86-64", native)):
+        again = os.path.join(work, f"read-{who}.wav")
+        run([command, "render", "--in", path, "--out", again, "--force", "--quiet", "--set", "mix=0"],
+            f"the {who} ostra reading {label}")
+        back.append(read_float_wav(again))
+    worst = max((abs(a - b) for a, b in zip(*back)), default=0.0)
+    if len(back[0]) != len(back[1]) or not len(back[0]) or worst > 1.0e-6:
+        fail(f"{label}: the two ostras read {len(back[0])} and {len(back[1])} samples, largest difference {worst:.3g}")
+    print(f"{label:32}: both read {len(back[0]) // 2} frames, largest difference {worst:.3g}")
+    return back[0]
+
+
 def within_reference(rendered, expected):
     """Differing samples (the tests' rule) and the largest difference between two finite samples."""
     differing, worst = [], 0.0
@@ -169,24 +208,19 @@ def main():
             written = os.path.join(work, f"by-{writer}-{extension}{'-' + bits[1] if bits else ''}.{extension}")
             run([program, "render", "--in", source, "--out", written, "--force", "--quiet", "--set", "mix=0"] + bits,
                 f"the {writer} ostra writing {label}")
-            # Both read it: each renders it, unchanged (mix 0), to float WAV, and the two agree.
-            back = []
-            for who, command in (("arm64", arm), ("x86-64", native)):
-                again = os.path.join(work, f"read-{who}.wav")
-                run([command, "render", "--in", written, "--out", again, "--force", "--quiet", "--set", "mix=0"],
-                    f"the {who} ostra reading {label} written by the {writer} one")
-                back.append(read_float_wav(again))
-            worst = max((abs(a - b) for a, b in zip(*back)), default=0.0)
-            if len(back[0]) != len(back[1]) or not len(back[0]) or worst > 1.0e-6:
-                fail(f"{label} written by the {writer} ostra: the two read {len(back[0])} and {len(back[1])} samples, "
-                     f"largest difference {worst:.3g}")
-            print(f"{label:14} written by {writer:6}, read by both: {len(back[0]) // 2} frames, largest difference {worst:.3g}")
+            back = read_by_both(arm, native, written, f"{label} written by the {writer} ostra", work)
             analysed.append(written)
             # Lossless files hold the same audio whoever wrote them (lossy encoders may round apart).
             if extension not in ("ogg", "opus"):
-                if label in decoded and decoded[label] != back[0]:
+                if label in decoded and decoded[label] != back:
                     fail(f"{label}: the arm64 and the x86-64 ostra wrote different audio")
-                decoded[label] = back[0]
+                decoded[label] = back
+    source_audio = read_float_wav(source)
+    for extension, code in READ_ONLY_FORMATS.items():
+        written = os.path.join(work, f"by-libsndfile.{extension}")
+        write_with_libsndfile(written, code, source_audio, 44100)
+        read_by_both(arm, native, written, f"{extension} written by libsndfile", work)
+        analysed.append(written)
 
     print("--- ostra analyze")
     figures = {}
