@@ -19,6 +19,24 @@ set (OSTRA_PACKAGING "${PROJECT_SOURCE_DIR}/packaging/linux")
 set (OSTRA_PACKAGE_FILES "${PROJECT_BINARY_DIR}/package-files")
 set (OSTRA_DOC_FOLDER "share/doc/ostra-tolvane")
 
+# The machine the packages are for: Debian's name in the .deb's, the processor's in the tarball's
+# and in the VST3 bundle's folder.
+if (CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set (OSTRA_DEB_ARCHITECTURE arm64)
+else()
+    set (OSTRA_DEB_ARCHITECTURE amd64)
+endif()
+
+# Running ostra to write its man page: a cross build runs it through its emulator, under a script
+# named ostra, as help2man names the page after the program.
+if (CMAKE_CROSSCOMPILING)
+    set (OSTRA_CLI_TO_RUN "${PROJECT_BINARY_DIR}/emulated/ostra")
+    file (WRITE "${OSTRA_CLI_TO_RUN}" "#!/bin/sh\nexec \"${CMAKE_CROSSCOMPILING_EMULATOR}\" \"${PROJECT_BINARY_DIR}/ostra\" \"$@\"\n")
+    file (CHMOD "${OSTRA_CLI_TO_RUN}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+else()
+    set (OSTRA_CLI_TO_RUN "$<TARGET_FILE:ostra>")
+endif()
+
 # The icon in the sizes of the hicolor theme, scaled from the one the artwork generator drew.
 add_custom_command (OUTPUT "${OSTRA_PACKAGE_FILES}/icons/written"
     COMMAND artwork-generator --icons "${PROJECT_SOURCE_DIR}/resources/ostra-tolvane.png" "${OSTRA_PACKAGE_FILES}/icons/hicolor"
@@ -40,12 +58,12 @@ configure_file ("${OSTRA_PACKAGING}/ostra-tolvane.1" "${OSTRA_PACKAGE_FILES}/ost
 
 find_program (OSTRA_HELP2MAN help2man REQUIRED)
 add_custom_command (OUTPUT "${OSTRA_PACKAGE_FILES}/ostra.1.gz" "${OSTRA_PACKAGE_FILES}/ostra-tolvane.1.gz" "${OSTRA_PACKAGE_FILES}/changelog.gz"
-    COMMAND sh "${OSTRA_PACKAGING}/man-commands.sh" "$<TARGET_FILE:ostra>" > "${OSTRA_PACKAGE_FILES}/ostra-commands.h2m"
+    COMMAND sh "${OSTRA_PACKAGING}/man-commands.sh" "${OSTRA_CLI_TO_RUN}" > "${OSTRA_PACKAGE_FILES}/ostra-commands.h2m"
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${OSTRA_RELEASE_EPOCH}
             "${OSTRA_HELP2MAN}" --no-info --no-discard-stderr --section 1
             --name "render audio files through the Ostra Tolvane stereo motion processor"
             --include "${OSTRA_PACKAGE_FILES}/ostra-commands.h2m"
-            --output "${OSTRA_PACKAGE_FILES}/ostra.1" "$<TARGET_FILE:ostra>"
+            --output "${OSTRA_PACKAGE_FILES}/ostra.1" "${OSTRA_CLI_TO_RUN}"
     COMMAND gzip -9nf "${OSTRA_PACKAGE_FILES}/ostra.1"
     COMMAND gzip -9nkf "${OSTRA_PACKAGE_FILES}/ostra-tolvane.1" "${OSTRA_PACKAGE_FILES}/changelog"
     DEPENDS ostra "${OSTRA_PACKAGING}/man-commands.sh" "${OSTRA_PACKAGE_FILES}/ostra-tolvane.1" "${OSTRA_PACKAGE_FILES}/changelog"
@@ -69,7 +87,7 @@ install (FILES "${OSTRA_PACKAGE_FILES}/copyright" "${OSTRA_PACKAGE_FILES}/change
 # The bundles and the app are installed as files, which CPack's stripping passes by.
 install (CODE "
     if (CMAKE_INSTALL_DO_STRIP)
-        foreach (binary \"lib/vst3/Ostra Tolvane.vst3/Contents/x86_64-linux/Ostra Tolvane.so\" \"lib/lv2/Ostra Tolvane.lv2/libOstra Tolvane.so\" bin/ostra-tolvane)
+        foreach (binary \"lib/vst3/Ostra Tolvane.vst3/Contents/${CMAKE_SYSTEM_PROCESSOR}-linux/Ostra Tolvane.so\" \"lib/lv2/Ostra Tolvane.lv2/libOstra Tolvane.so\" bin/ostra-tolvane)
             execute_process (COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
     endif()" COMPONENT product)
@@ -88,8 +106,10 @@ set (CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
 set (CPACK_STRIP_FILES ON)
 set (CPACK_COMPONENTS_ALL product archive)
 
-set (CPACK_DEBIAN_FILE_NAME "ostra-tolvane_${PROJECT_VERSION}_amd64.deb")
-set (CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+set (CPACK_DEBIAN_FILE_NAME "ostra-tolvane_${PROJECT_VERSION}_${OSTRA_DEB_ARCHITECTURE}.deb")
+set (CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${OSTRA_DEB_ARCHITECTURE})
+# Read by cmake/PackageGenerators.cmake: the tarball's name.
+set (CPACK_OSTRA_ARCHIVE_NAME "ostra-tolvane-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
 set (CPACK_DEBIAN_PACKAGE_SECTION sound)
 set (CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -9,5 +9,5 @@ else()
     # The tarball: one top folder holding bin/, lib/, share/, install.sh and LICENSE.
     set (CPACK_PACKAGING_INSTALL_PREFIX "/")
     set (CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-    set (CPACK_PACKAGE_FILE_NAME "ostra-tolvane-${CPACK_PACKAGE_VERSION}-linux-x86_64")
+    set (CPACK_PACKAGE_FILE_NAME "${CPACK_OSTRA_ARCHIVE_NAME}")
 endif()
