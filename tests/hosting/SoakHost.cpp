@@ -24,6 +24,7 @@
 #include <cmath>
 #include <dlfcn.h>
 #include <iostream>
+#include <malloc.h>
 #include <pthread.h>
 #include <thread>
 #include <time.h>
@@ -303,8 +304,9 @@ namespace
     class SoakHost final : private juce::Timer
     {
     public:
-        SoakHost (std::unique_ptr<juce::AudioPluginInstance> loaded, double seconds, int openings, juce::int64 seed, std::function<void (int)> whenDone)
+        SoakHost (std::unique_ptr<juce::AudioPluginInstance> loaded, std::unique_ptr<juce::AudioPluginInstance> second, double seconds, int openings, juce::int64 seed, std::function<void (int)> whenDone)
             : instance (std::move (loaded))
+            , twin (std::move (second))
             , totalSeconds (seconds)
             , cycleSeconds (seconds / std::max (openings, 1))
             , music (seed)
@@ -318,6 +320,8 @@ namespace
 
             instance->enableAllBuses();
             instance->prepareToPlay (48000.0, maxBlock);
+            twin->enableAllBuses();
+            twin->prepareToPlay (48000.0, maxBlock);
             started = Clock::now();
             audio = std::thread ([this]
                                  { runAudio(); });
@@ -334,6 +338,7 @@ namespace
             stopTimer();
             stopThreads();
             window.close();
+            twin->releaseResources();
 
             for (auto* parameter : instance->getParameters())
                 parameter->removeListener (&gestureCounter);
@@ -469,12 +474,18 @@ namespace
         template <typename Play, typename Prepare>
         void probeDenormals (Play& play, Prepare& prepare, double rate)
         {
-            // Noise for 1.5 s (the last second measured), a fade over 4 s, silence from 0.5 s to 3 s
-            // after it measured; the other thread leaves the parameters alone meanwhile.
+            // Noise for 1.5 s, a fade over 4 s, then silence, measured from 0.5 s to 3 s after
+            // the fade; each of those blocks beside a block of noise through a second instance
+            // with the same state, at the same moment, so that what the machine does meanwhile
+            // weighs on both alike. The other thread leaves the parameters alone meanwhile.
             constexpr int size = 256;
             probing = true;
             if (rate != 48000.0)
                 prepare (48000.0);
+
+            juce::MemoryBlock current;
+            instance->getStateInformation (current);
+            twin->setStateInformation (current.getData(), (int) current.getSize());
 
             music.startProbeScene (48000.0, 1.5, 4.0);
             std::array<std::int64_t, 200> noise {}, silence {};
@@ -486,10 +497,20 @@ namespace
                 const auto second = b / (double) blocksPerSecond;
                 const auto cost = play (size, false);
 
-                if (second >= 0.5 && second < 1.5 && noiseCount < (int) noise.size())
-                    noise[(size_t) noiseCount++] = cost;
-                else if (second >= 6.0 && silenceCount < (int) silence.size())
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < size; ++i)
+                        twinBuffer.setSample (channel, i, 0.5f * (audioRandom.nextFloat() - 0.5f));
+
+                juce::MidiBuffer midi;
+                const auto before = threadCpuNanoseconds();
+                twin->processBlock (twinBuffer, midi);
+                const auto noiseCost = std::max<std::int64_t> (threadCpuNanoseconds() - before - clockOverhead, 0);
+
+                if (second >= 6.0 && silenceCount < (int) silence.size())
+                {
                     silence[(size_t) silenceCount++] = cost;
+                    noise[(size_t) noiseCount++] = noiseCost;
+                }
             }
 
             probing = false;
@@ -653,6 +674,9 @@ namespace
 
         void checkpoint (const char* name)
         {
+            // What the allocator keeps of freed memory is not a leak: give it back before
+            // tools/soak reads the resident size.
+            malloc_trim (0);
             stage = Stage::checkpoint;
             std::cout << "checkpoint " << name << std::endl;
         }
@@ -758,7 +782,8 @@ namespace
             finished (0);
         }
 
-        std::unique_ptr<juce::AudioPluginInstance> instance;
+        std::unique_ptr<juce::AudioPluginInstance> instance, twin;
+        juce::AudioBuffer<float> twinBuffer { 2, 256 };
         const double totalSeconds, cycleSeconds;
         MusicSource music;
         juce::Random stateRandom, editorRandom, audioRandom;
@@ -825,15 +850,16 @@ void startSoakHost (const juce::StringArray& arguments, std::function<void (int)
 
     juce::String error;
     auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 4096, error);
+    auto twin = instance != nullptr ? format.createInstanceFromDescription (*found[0], 48000.0, 4096, error) : nullptr;
 
-    if (instance == nullptr)
+    if (instance == nullptr || twin == nullptr)
     {
         std::cerr << "soak host: " << error << "\n";
         finished (1);
         return;
     }
 
-    soakHost = std::make_unique<SoakHost> (std::move (instance), arguments[1].getDoubleValue(), arguments[2].getIntValue(), arguments[3].getLargeIntValue(), std::move (finished));
+    soakHost = std::make_unique<SoakHost> (std::move (instance), std::move (twin), arguments[1].getDoubleValue(), arguments[2].getIntValue(), arguments[3].getLargeIntValue(), std::move (finished));
 }
 
 void stopSoakHost() { soakHost.reset(); }

@@ -357,7 +357,7 @@ class Run:
             log("  block cost, 1 to 31 samples (not bounded; the host's per-call cost rules them): p50 %.1f %%, p99 %.1f %%, p99.9 %.1f %%, max %.1f %%"
                 % (100 * r["small_p50"], 100 * r["small_p99"], 100 * r["small_p999"], 100 * r["small_max"]))
             self.check(r["probes"] > 0 and r["probe_ratio"] <= PROBE_RATIO,
-                       "denormals: %d probes; worst, a block of silence after a slow fade %.1f us against %.1f us of noise, %.2f times (bound: <= %.2f)"
+                       "denormals: %d probes; worst, a block of silence after a slow fade %.1f us against %.1f us for noise in a second instance at the same moment, %.2f times (bound: <= %.2f)"
                        % (r["probes"], r["probe_silence_ns"] / 1000, r["probe_noise_ns"] / 1000, r["probe_ratio"], PROBE_RATIO))
             self.check(r["nans"] == 0 and r["infinities"] == 0 and r["overs"] == 0,
                        "JUCE host output: %d NaN, %d infinite, %d above +24 dBFS; peak %.1f dBFS"
@@ -442,6 +442,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the work folder (logs, presets)")
     options = parser.parse_args()
     run = Run(options)
+    # Stopped from outside: the servers and hosts it started go with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         run.run()
     except Exception as error:  # a part that could not start is a failure too
