@@ -164,9 +164,12 @@ class Run:
     # --- measuring ----------------------------------------------------------------------------
     @staticmethod
     def memory(pid):
+        """The resident size, and its anonymous part: what the heap holds. Mapped files (libraries'
+        pages touched or dropped) and shared memory (the editor's XShm images) come and go with
+        the page cache and the window, so the bound is on the heap."""
         with open("/proc/%d/status" % pid) as f:
-            rss = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmRSS:"))
-        return {"rss": rss, "fds": len(os.listdir("/proc/%d/fd" % pid))}
+            fields = {line.split(":")[0]: int(line.split()[1]) * 1024 for line in f if line.startswith(("VmRSS:", "RssAnon:"))}
+        return {"rss": fields["VmRSS"], "anon": fields["RssAnon"], "fds": len(os.listdir("/proc/%d/fd" % pid))}
 
     def x_resources(self, pid):
         """The X resources of every connection of the process, by type (XRes)."""
@@ -319,9 +322,10 @@ class Run:
 
         # memory, descriptors, X resources
         if "warm" in jalv_marks and "end" in jalv_marks:
-            growth = jalv_marks["end"]["rss"] - jalv_marks["warm"]["rss"]
-            self.check(growth < RSS_GROWTH, "jalv: resident size after warm-up %.2f MB, at the end %+.3f MB (bound: < 1 MB)"
-                       % (jalv_marks["warm"]["rss"] / MEBIBYTE, growth / MEBIBYTE))
+            growth = jalv_marks["end"]["anon"] - jalv_marks["warm"]["anon"]
+            self.check(growth < RSS_GROWTH, "jalv: resident heap (RssAnon) after warm-up %.2f MB, at the end %+.3f MB (bound: < 1 MB); "
+                       "all resident %.2f MB, %+.3f MB" % (jalv_marks["warm"]["anon"] / MEBIBYTE, growth / MEBIBYTE, jalv_marks["warm"]["rss"] / MEBIBYTE,
+                                                        (jalv_marks["end"]["rss"] - jalv_marks["warm"]["rss"]) / MEBIBYTE))
             self.check(jalv_marks["end"]["fds"] == jalv_marks["warm"]["fds"], "jalv: open file descriptors %d after warm-up, %d at the end"
                        % (jalv_marks["warm"]["fds"], jalv_marks["end"]["fds"]))
             periods = (jalv_marks["end"]["t"] - jalv_marks["warm"]["t"]) * 48000 / 128
@@ -330,9 +334,10 @@ class Run:
         else:
             self.check(False, "jalv's memory was read after warm-up and at the end")
         if "warm" in marks and "end" in marks:
-            growth = marks["end"]["rss"] - marks["warm"]["rss"]
-            self.check(growth < RSS_GROWTH, "JUCE host: resident size after warm-up %.2f MB, at the end %+.3f MB (bound: < 1 MB)"
-                       % (marks["warm"]["rss"] / MEBIBYTE, growth / MEBIBYTE))
+            growth = marks["end"]["anon"] - marks["warm"]["anon"]
+            self.check(growth < RSS_GROWTH, "JUCE host: resident heap (RssAnon) after warm-up %.2f MB, at the end %+.3f MB (bound: < 1 MB); "
+                       "all resident %.2f MB, %+.3f MB" % (marks["warm"]["anon"] / MEBIBYTE, growth / MEBIBYTE, marks["warm"]["rss"] / MEBIBYTE,
+                                                        (marks["end"]["rss"] - marks["warm"]["rss"]) / MEBIBYTE))
             self.check(marks["end"]["fds"] == marks["warm"]["fds"], "JUCE host: open file descriptors %d after warm-up, %d at the end"
                        % (marks["warm"]["fds"], marks["end"]["fds"]))
             changed = {k: (marks["warm"]["x"].get(k, 0), marks["end"]["x"].get(k, 0)) for k in set(marks["warm"]["x"]) | set(marks["end"]["x"])
