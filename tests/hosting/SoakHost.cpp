@@ -412,7 +412,12 @@ namespace
                 }
                 ++blocksSincePrepare;
 
+                const auto loudBefore = notSilent;
                 checkOutput (left, right, numSamples, inputSilent && silentSeconds >= settleSeconds);
+
+                // What came before the first block that was not silent when it should have been.
+                if (notSilent > loudBefore && firstLoud.numSamples == 0)
+                    firstLoud = { numSamples, rate, blocksSincePrepare, silentSeconds, elapsed() - lastRestore.load(), elapsed() - lastChange.load() };
                 silentSeconds = inputSilent ? silentSeconds + numSamples / rate : 0.0;
 
                 // Paced like a sound card: never more than a few milliseconds ahead of the clock; a
@@ -592,6 +597,7 @@ namespace
                     for (int k = 1 + stateRandom.nextInt (8); --k >= 0;)
                         parameters[stateRandom.nextInt (parameters.size())]->setValueNotifyingHost (stateRandom.nextFloat());
                     ++parameterChanges;
+                    lastChange = elapsed();
                 }
                 else if (action < 7 || savedCount == 0)
                 {
@@ -603,6 +609,7 @@ namespace
                     const auto& blob = saved[(size_t) stateRandom.nextInt (std::min (savedCount, (int) saved.size()))];
                     instance->setStateInformation (blob.getData(), (int) blob.getSize());
                     ++stateRestores;
+                    lastRestore = elapsed();
                 }
             }
         }
@@ -774,6 +781,8 @@ namespace
                       << ",\"nans\":" << nans << ",\"infinities\":" << infinities << ",\"overs\":" << overs
                       << ",\"peak\":" << juce::String (peak, 4)
                       << ",\"not_silent\":" << notSilent << ",\"loudest_in_silence\":" << juce::String (loudestInSilence, 9)
+                      << ",\"first_loud\":[" << firstLoud.numSamples << "," << firstLoud.rate << "," << firstLoud.afterPrepare << ","
+                      << juce::String (firstLoud.silentFor, 3) << "," << juce::String (firstLoud.afterRestore, 3) << "," << juce::String (firstLoud.afterChange, 3) << "]"
                       << ",\"worst\":[";
             for (size_t w = 0; w < worst.size(); ++w)
                 std::cout << (w > 0 ? "," : "") << "[" << figure (worst[w].share) << "," << worst[w].numSamples << "," << worst[w].rate << "," << worst[w].afterPrepare << "]";
@@ -806,6 +815,14 @@ namespace
         };
         std::array<Worst, 6> worst {};
         std::int64_t blocksSincePrepare = 0;
+        struct FirstLoud
+        {
+            int numSamples = 0;
+            double rate = 0.0;
+            std::int64_t afterPrepare = 0;
+            double silentFor = 0.0, afterRestore = 0.0, afterChange = 0.0;
+        } firstLoud;
+        std::atomic<double> lastRestore { 0.0 }, lastChange { 0.0 };
         std::int64_t clockOverhead = 0, blocks = 0, nans = 0, infinities = 0, overs = 0, notSilent = 0;
         int prepares = 0, paceRestarts = 0, probes = 0;
         bool realtime = false;

@@ -5,8 +5,9 @@ side, each with its own server so that nothing meets another run:
   1. the LV2 in jalv on a private JACK server (dummy driver, 48 kHz, 128-frame periods, real-time
      priority where the machine allows it), fed music-like input by soak-client, which checks the
      output live; every parameter changed at random several times a second (with bursts of dozens)
-     and a factory preset every few seconds, through jalv's console. A second JACK server runs the
-     same input straight to the checker beside it: its xruns are what the machine causes.
+     and a factory preset every few seconds, through jalv's console. A second JACK server beside it
+     runs the same graph with Ardour's stereo compressor (a light LV2) in jalv in place of ours:
+     its xruns are what the machine and the host cause.
   2. the VST3 in our JUCE host (OstraHostTests --soak-host): block sizes 1 to 4096 and 44.1, 48 and
      96 kHz changing, states saved and restored on another thread, denormal probes;
   3. its editor opened and closed in a loop in that host on a private X server, with XTEST drags on
@@ -38,6 +39,7 @@ import time
 import urllib.parse
 
 URI = "https://halden.studio/plugins/ostra-tolvane"
+REFERENCE_URI = "urn:ardour:a-comp#stereo"
 MEBIBYTE = 1024 * 1024
 # The bounds.
 RSS_GROWTH = 1 * MEBIBYTE
@@ -140,7 +142,8 @@ class Run:
 
     def start_jack(self, label):
         server = "ostra-soak-%s-%d" % (label, os.getpid())
-        env = dict(os.environ, JACK_DEFAULT_SERVER=server, JACK_NO_AUDIO_RESERVATION="1", LV2_PATH=self.lv2_folder, HOME=self.work)
+        env = dict(os.environ, JACK_DEFAULT_SERVER=server, JACK_NO_AUDIO_RESERVATION="1", HOME=self.work,
+                   LV2_PATH=self.lv2_folder if label == "plugin" else "/usr/lib/lv2")
         for realtime in (["-R"], ["--no-realtime"]):
             jackd = self.start("jackd-" + label, ["jackd"] + realtime + ["-n", server, "-d", "dummy", "-r", "48000", "-p", "128"], env)
             deadline = time.time() + 10
@@ -156,10 +159,15 @@ class Run:
             subprocess.run(["jack_connect", a, b], env=env, check=True)
 
     def start_client(self, label, env):
-        client = self.start("client-" + label, [self.client, str(self.options.seed)], env, stdout=subprocess.PIPE, text=True)
-        if client.stdout.readline().strip() != "ready":
-            raise RuntimeError("soak-client did not start on the %s server" % label)
-        return client
+        # JACK servers starting at the same moment on the machine (other runs) can refuse a first
+        # client while they register; a second try a moment later gets in.
+        for attempt in range(3):
+            client = self.start("client-%s-%d" % (label, attempt), [self.client, str(self.options.seed)], env, stdout=subprocess.PIPE, text=True)
+            if client.stdout.readline().strip() == "ready":
+                return client
+            stop(client)
+            time.sleep(2)
+        raise RuntimeError("soak-client did not start on the %s server" % label)
 
     # --- measuring ----------------------------------------------------------------------------
     @staticmethod
@@ -209,16 +217,17 @@ class Run:
         self.jack_realtime = realtime
         client_a = self.start_client("plugin", env_a)
         client_b = self.start_client("reference", env_b)
-        self.connect(env_b, [("soak-src:out_L", "soak-sink:in_L"), ("soak-src:out_R", "soak-sink:in_R")])
-
+        reference = self.start("jalv-reference", ["jalv", "-n", "soak-jalv", "-x", REFERENCE_URI], env_b, stdin=subprocess.PIPE, text=True)
         jalv = self.start("jalv", ["jalv", "-n", "soak-jalv", "-x", URI], env_a, stdin=subprocess.PIPE, text=True)
-        deadline = time.time() + 60
-        while "soak-jalv:audio_out_2" not in subprocess.run(["jack_lsp"], env=env_a, capture_output=True, text=True).stdout:
-            if jalv.poll() is not None or time.time() > deadline:
-                raise RuntimeError("jalv did not start")
-            time.sleep(0.2)
-        self.connect(env_a, [("soak-src:out_L", "soak-jalv:audio_in_1"), ("soak-src:out_R", "soak-jalv:audio_in_2"),
-                             ("soak-jalv:audio_out_1", "soak-sink:in_L"), ("soak-jalv:audio_out_2", "soak-sink:in_R")])
+        for process, env, ports in ((jalv, env_a, ("audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2")),
+                                    (reference, env_b, ("in_1", "in_2", "out_1", "out_2"))):
+            deadline = time.time() + 60
+            while "soak-jalv:" + ports[3] not in subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout:
+                if process.poll() is not None or time.time() > deadline:
+                    raise RuntimeError("jalv did not start")
+                time.sleep(0.2)
+            self.connect(env, [("soak-src:out_L", "soak-jalv:" + ports[0]), ("soak-src:out_R", "soak-jalv:" + ports[1]),
+                               ("soak-jalv:" + ports[2], "soak-sink:in_L"), ("soak-jalv:" + ports[3], "soak-sink:in_R")])
 
         host_env = dict(os.environ, DISPLAY=self.display, HOME=self.work)
         host = self.start("host", [self.host, "--soak-host", self.vst3, "%.1f" % self.seconds, str(self.openings), str(self.options.seed)],
@@ -300,6 +309,7 @@ class Run:
             except subprocess.TimeoutExpired:
                 self.failures.append("jalv did not quit at the end of its input")
                 stop(jalv)
+        reference.stdin.close()
         sink_a = finish_client(client_a)
         sink_b = finish_client(client_b)
         self.report(host, host_result, host_marks, jalv, jalv_marks, sink_a, sink_b, presets_loaded, bursts, factory_loaded)
@@ -369,17 +379,22 @@ class Run:
                        % (r["nans"], r["infinities"], r["overs"], db(r["peak"])))
             self.check(r["not_silent"] == 0, "JUCE host output: silent 1 s into input silence (%d samples above -120 dBFS, loudest %.1f dBFS)"
                        % (r["not_silent"], db(r["loudest_in_silence"])))
+            if r["not_silent"]:
+                log("  the first such block: %d samples at %.0f Hz, %d blocks after prepareToPlay, %.3f s into the silence, "
+                    "%.3f s after a state restore, %.3f s after a parameter change" % tuple(r["first_loud"]))
             self.check(r["openings"] >= 0.9 * self.openings and r["editor_failures"] == 0,
                        "editor: opened and closed %d times (%d planned), %d failures" % (r["openings"], self.openings, r["editor_failures"]))
             self.check(r["xtest"] and r["gestures"] >= r["openings"], "editor: %d edit gestures from XTEST drags on the crossovers and knobs"
                        % r["gestures"])
 
         if sink_a is not None and sink_b is not None:
-            allowed = 2 + sink_b["xruns"]
+            # A period the plug-in overran would add xruns on its server alone; what the machine
+            # does (and jalv) adds them on both, a little more often where more work is done.
+            allowed = 5 + sink_b["xruns"] // 2
             self.check(sink_a["xruns"] <= sink_b["xruns"] + allowed,
-                       "JACK xruns: %d with the plug-in, %d on the reference server beside it (bound: at most %d more)"
+                       "JACK xruns: %d with the plug-in, %d with the compressor on the reference server beside it (bound: at most %d more)"
                        % (sink_a["xruns"], sink_b["xruns"], allowed))
-            log("  JACK DSP load: mean %.1f %%, max %.1f %% with the plug-in; mean %.1f %%, max %.1f %% without"
+            log("  JACK DSP load: mean %.1f %%, max %.1f %% with the plug-in; mean %.1f %%, max %.1f %% with the compressor"
                 % (sink_a["dsp_load_mean"], sink_a["dsp_load_max"], sink_b["dsp_load_mean"], sink_b["dsp_load_max"]))
             self.check(sink_a["nans"] == 0 and sink_a["infinities"] == 0 and sink_a["overs"] == 0,
                        "jalv output: %d periods, %d NaN, %d infinite, %d above +24 dBFS; peak %.1f dBFS"
