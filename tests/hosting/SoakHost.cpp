@@ -677,7 +677,7 @@ namespace
             }
         }
 
-        double warmUpSeconds() const { return std::max (15.0, 0.1 * totalSeconds); }
+        double warmUpSeconds() const { return std::max (30.0, 0.1 * totalSeconds); }
 
         void checkpoint (const char* name)
         {

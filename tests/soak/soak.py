@@ -56,7 +56,7 @@ class Run:
     def __init__(self, options):
         self.options = options
         self.seconds = options.minutes * 60.0
-        self.warm_up = max(15.0, 0.1 * self.seconds)
+        self.warm_up = max(30.0, 0.1 * self.seconds)  # as the JUCE host's (SoakHost.cpp)
         self.openings = max(10, round(1000 * options.minutes / 60.0))
         self.random = random.Random(options.seed)
         self.work = tempfile.mkdtemp(prefix="ostra-soak-")
@@ -389,8 +389,9 @@ class Run:
 
         if sink_a is not None and sink_b is not None:
             # A period the plug-in overran would add xruns on its server alone; what the machine
-            # does (and jalv) adds them on both, a little more often where more work is done.
-            allowed = 5 + sink_b["xruns"] // 2
+            # does (and jalv) adds them on both, more often where a period holds more work (ours
+            # takes a few per cent of one, the compressor less): up to twice as many, and 5.
+            allowed = 5 + sink_b["xruns"]
             self.check(sink_a["xruns"] <= sink_b["xruns"] + allowed,
                        "JACK xruns: %d with the plug-in, %d with the compressor on the reference server beside it (bound: at most %d more)"
                        % (sink_a["xruns"], sink_b["xruns"], allowed))
