@@ -14,9 +14,13 @@ side, each with its own server so that nothing meets another run:
      the crossovers and knobs.
 
 jalv 1.6.6's console sets control ports only ("set SYMBOL VALUE"), and the plug-in's parameters are
-LV2 properties (patch:writable), which it cannot reach; what its console does reach is the preset
-command, so the random changes are random states of all 43 parameters made into presets at the
-start, loaded through it.
+LV2 properties (patch:writable), which it cannot reach. Its other command, "preset URI", is sent
+instead: random states of all 43 parameters made into presets at the start, several a second with
+bursts of dozens, and a factory preset every few seconds. Measured by hand, though, the state does
+not reach the plug-in that way: a preset with the output at -24 dB and one at +12 dB leave the
+output level as it was (and the factory presets' URIs hold "%20", where the console's URI pattern
+stops). So the LV2 runs under jalv's pauses for those commands but keeps its state; the VST3 in the
+JUCE host is where the parameters and states change.
 
     soak.py BUILD_DIR [--minutes N] [--seed S] [--keep]
 
@@ -63,6 +67,7 @@ class Run:
         self.processes = []
         self.failures = []
         self.lines = []
+        self.jalv_logs = {}  # the log of the jalv that started, by part
 
     # --- setting up ---------------------------------------------------------------------------
     def copy_build(self):
@@ -169,6 +174,24 @@ class Run:
             time.sleep(2)
         raise RuntimeError("soak-client did not start on the %s server" % label)
 
+    def start_jalv(self, name, uri, env, ports):
+        """jalv with the plug-in between soak-src and soak-sink; tried again when the server
+        refused it (see start_client)."""
+        for attempt in range(3):
+            self.jalv_logs[name] = name if attempt == 0 else "%s-%d" % (name, attempt)
+            jalv = self.start(self.jalv_logs[name], ["jalv", "-n", "soak-jalv", "-x", uri], env,
+                              stdin=subprocess.PIPE, text=True)
+            deadline = time.time() + 60
+            while jalv.poll() is None and time.time() < deadline:
+                if "soak-jalv:" + ports[3] in subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout:
+                    self.connect(env, [("soak-src:out_L", "soak-jalv:" + ports[0]), ("soak-src:out_R", "soak-jalv:" + ports[1]),
+                                       ("soak-jalv:" + ports[2], "soak-sink:in_L"), ("soak-jalv:" + ports[3], "soak-sink:in_R")])
+                    return jalv
+                time.sleep(0.2)
+            stop(jalv)
+            time.sleep(2)
+        raise RuntimeError("jalv did not start with %s" % uri)
+
     # --- measuring ----------------------------------------------------------------------------
     @staticmethod
     def memory(pid):
@@ -217,17 +240,8 @@ class Run:
         self.jack_realtime = realtime
         client_a = self.start_client("plugin", env_a)
         client_b = self.start_client("reference", env_b)
-        reference = self.start("jalv-reference", ["jalv", "-n", "soak-jalv", "-x", REFERENCE_URI], env_b, stdin=subprocess.PIPE, text=True)
-        jalv = self.start("jalv", ["jalv", "-n", "soak-jalv", "-x", URI], env_a, stdin=subprocess.PIPE, text=True)
-        for process, env, ports in ((jalv, env_a, ("audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2")),
-                                    (reference, env_b, ("in_1", "in_2", "out_1", "out_2"))):
-            deadline = time.time() + 60
-            while "soak-jalv:" + ports[3] not in subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout:
-                if process.poll() is not None or time.time() > deadline:
-                    raise RuntimeError("jalv did not start")
-                time.sleep(0.2)
-            self.connect(env, [("soak-src:out_L", "soak-jalv:" + ports[0]), ("soak-src:out_R", "soak-jalv:" + ports[1]),
-                               ("soak-jalv:" + ports[2], "soak-sink:in_L"), ("soak-jalv:" + ports[3], "soak-sink:in_R")])
+        reference = self.start_jalv("jalv-reference", REFERENCE_URI, env_b, ("in_1", "in_2", "out_1", "out_2"))
+        jalv = self.start_jalv("jalv", URI, env_a, ("audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2"))
 
         host_env = dict(os.environ, DISPLAY=self.display, HOME=self.work)
         host = self.start("host", [self.host, "--soak-host", self.vst3, "%.1f" % self.seconds, str(self.openings), str(self.options.seed)],
@@ -326,7 +340,7 @@ class Run:
         self.check(host.returncode == 0 and result is not None, "the JUCE host ended normally (status %s)" % host.returncode)
         host_errors = [line for line in self.text_of("host", "err").splitlines() if line.strip()] + self.lines
         self.check(not host_errors, "no text from the JUCE host beyond its report%s" % (": " + host_errors[0] if host_errors else ""))
-        jalv_text = [line for line in (self.text_of("jalv", "err") + self.text_of("jalv", "out")).splitlines() if ERROR_TEXT.search(line)]
+        jalv_text = [line for line in (self.text_of(self.jalv_logs["jalv"], "err") + self.text_of(self.jalv_logs["jalv"], "out")).splitlines() if ERROR_TEXT.search(line)]
         self.check(not jalv_text, "no error text from jalv%s" % (": " + jalv_text[0] if jalv_text else ""))
         self.check(jalv.returncode == 0, "jalv ran to the end and quit normally (status %s)" % jalv.returncode)
 
@@ -403,7 +417,7 @@ class Run:
             self.check(sink_a["not_silent"] == 0 and sink_a["checked_silent_periods"] > 0,
                        "jalv output: silent 1 s into input silence (%d periods checked, %d samples above -120 dBFS, loudest %.1f dBFS)"
                        % (sink_a["checked_silent_periods"], sink_a["not_silent"], db(sink_a["loudest_in_silence"])))
-            log("  jalv: %d random states (%d bursts of dozens) and %d factory presets loaded through its console"
+            log("  jalv: %d random states (%d bursts of dozens) and %d factory presets sent to its console as preset commands"
                 % (presets_loaded, bursts, factory_loaded))
         else:
             self.check(False, "both JACK checkers reported")
