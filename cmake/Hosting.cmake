@@ -3,6 +3,9 @@
 juce_add_gui_app (OstraHostTests PRODUCT_NAME "OstraHostTests")
 # It is also the console host that tools/measure-host-cpu measures plug-ins at rest in (--idle-host).
 target_sources (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/tests/hosting/HostTests.cpp" "${PROJECT_SOURCE_DIR}/tests/hosting/IdleHost.cpp")
+# And the host tools/soak keeps the VST3 busy in for a long time (--soak-host).
+target_sources (OstraHostTests PRIVATE "${PROJECT_SOURCE_DIR}/tests/hosting/SoakHost.cpp")
+set_source_files_properties ("${PROJECT_SOURCE_DIR}/tests/hosting/SoakHost.cpp" PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Werror")
 target_compile_definitions (OstraHostTests PRIVATE
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1

@@ -181,6 +181,7 @@ const juce::Image& PluginEditor::plate (float deviceScale)
 
 void PluginEditor::paint (juce::Graphics& g)
 {
+    windowColormap.noteWindowOf (*this);
     paintBackdrop (g);
 }
 

@@ -6,6 +6,7 @@
 #include "EditorZoom.h"
 #include "HardwareLookAndFeel.h"
 #include "ParameterKnob.h"
+#include "WindowColormap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -115,6 +116,7 @@ private:
     int zoomPercent = 100;
     ZoomKeys zoomKeys { *this };
     juce::Component::SafePointer<juce::Component> keysListenedAt;
+    WindowColormap windowColormap;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -2,6 +2,7 @@
 #include "gui/PluginEditor.h"
 #include "support/GuiHelpers.h"
 #include "support/ProcessorHarness.h"
+#include "support/XColormaps.h"
 
 #include <gtest/gtest.h>
 
@@ -154,5 +155,17 @@ TEST_F (OnScreen, TabFromNowhereFocusesAControlThatIsMarkedAndTakesKeys)
 
     // With a control focused, Tab is JUCE's own again.
     EXPECT_FALSE (editor->handleWindowKey (juce::KeyPress (juce::KeyPress::tabKey)));
+}
+// JUCE 7.0.5 makes an X colormap for every window and never frees it: a host that opened and
+// closed the editor a thousand times left a thousand in the X server. The editor frees its own.
+TEST_F (OnScreen, ClosingTheEditorFreesItsWindowsColormap)
+{
+    render (*editor); // painting is where the editor learns its window
+    const auto colormap = colormapOfWindow (*editor->getPeer());
+    ASSERT_NE (colormap, 0u);
+    ASSERT_TRUE (colormapExists (colormap));
+
+    editor.reset();
+    EXPECT_FALSE (colormapExists (colormap));
 }
 } // namespace ostra::test

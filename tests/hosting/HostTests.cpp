@@ -12,6 +12,7 @@
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include "IdleHost.h"
+#include "SoakHost.h"
 #include "hosted/MessageThreadRest.h"
 #include "params/ParameterTable.h"
 #include "support/ExpectedParameters.h"
@@ -788,7 +789,7 @@ public:
     void anotherInstanceStarted (const juce::String&) override {}
     void suspended() override {}
     void resumed() override {}
-    void shutdown() override {}
+    void shutdown() override { ostra::test::stopSoakHost(); }
     void systemRequestedQuit() override { quit(); }
     void unhandledException (const std::exception*, const juce::String&, int) override {}
 
@@ -800,6 +801,17 @@ public:
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
         auto args = getCommandLineParameterArray();
+
+        // --soak-host: the long run tools/soak drives (SoakHost.cpp), on the message loop.
+        if (args[0] == "--soak-host")
+        {
+            args.remove (0);
+            ostra::test::startSoakHost (args, [this] (int status)
+                                        {
+                                            setApplicationReturnValue (status);
+                                            quit(); });
+            return;
+        }
 
         if (args[0] == "--idle-host")
         {
