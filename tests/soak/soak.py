@@ -14,13 +14,9 @@ side, each with its own server so that nothing meets another run:
      the crossovers and knobs.
 
 jalv 1.6.6's console sets control ports only ("set SYMBOL VALUE"), and the plug-in's parameters are
-LV2 properties (patch:writable), which it cannot reach. Its other command, "preset URI", is sent
-instead: random states of all 43 parameters made into presets at the start, several a second with
-bursts of dozens, and a factory preset every few seconds. Measured by hand, though, the state does
-not reach the plug-in that way: a preset with the output at -24 dB and one at +12 dB leave the
-output level as it was (and the factory presets' URIs hold "%20", where the console's URI pattern
-stops). So the LV2 runs under jalv's pauses for those commands but keeps its state; the VST3 in the
-JUCE host is where the parameters and states change.
+LV2 properties (patch:writable), which it cannot reach; its "preset URI" command does reach them:
+random states of all 43 parameters, made into presets at the start, several a second with bursts
+of dozens, and a factory preset every few seconds (see make_presets for the form they must take).
 
     soak.py BUILD_DIR [--minutes N] [--seed S] [--keep]
 
@@ -86,17 +82,27 @@ class Run:
         self.ostra = os.path.join(self.options.build, "ostra")
 
     def make_presets(self, count=64):
-        """Random states of every parameter as LV2 presets, in a bundle of their own."""
+        """Random states of every parameter, and copies of the factory presets, as LV2 presets
+        described in full in one manifest of their own. jalv 1.6.6's preset command applies only
+        what is in a manifest: a preset whose state lies in a file of its own (rdfs:seeAlso, as
+        our factory presets' are) reaches the plug-in without its state; and its URI pattern stops
+        at the "%20" of our bundle's name."""
         params = json.loads(subprocess.run([self.ostra, "params", "--json"], capture_output=True, text=True, check=True).stdout)
         default = os.path.join(self.work, "default.state")
         subprocess.run([self.ostra, "state", "save", default], check=True, stdout=subprocess.DEVNULL)
         with open(default, "rb") as f:
             blob = f.read()
         xml = blob[8:].rstrip(b"\0").decode("utf-8")
-        bundle = os.path.join(self.lv2_folder, "soak-random.lv2")
+        bundle = os.path.join(self.lv2_folder, "soak-presets.lv2")
         os.makedirs(bundle)
         manifest = ["@prefix lv2: <http://lv2plug.in/ns/lv2core#> .", "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .",
-                    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .", ""]
+                    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .", "@prefix state: <http://lv2plug.in/ns/ext/state#> .", ""]
+
+        def add(name, label, state_string):
+            manifest.append("<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n    rdfs:label \"%s\" ;\n    state:state [\n"
+                            "        <%s:StateString> \"%s\"\n    ] .\n" % (name, URI, label, URI, state_string))
+            return file_uri(os.path.join(bundle, name))
+
         self.random_presets = []
         for n in range(count):
             state = xml
@@ -109,18 +115,18 @@ class Run:
                 if found != 1:
                     raise RuntimeError("no parameter %s in the saved state" % p["id"])
             data = state.encode("utf-8") + b"\0"
-            blob = b"VC2!" + len(data).to_bytes(4, "little") + data
-            name = "random-%02d.ttl" % n
-            with open(os.path.join(bundle, name), "w") as f:
-                f.write(manifest[0] + "\n" + manifest[1] + "\n" + manifest[2] + "\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
-                        "<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n    rdfs:label \"Soak %d\" ;\n    state:state [\n"
-                        "        <%s:StateString> \"%s\"\n    ] .\n" % (name, URI, n, URI, juce_base64(blob)))
-            manifest.append("<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n    rdfs:seeAlso <%s> .\n" % (name, URI, name))
-            self.random_presets.append(file_uri(os.path.join(bundle, name)))
+            self.random_presets.append(add("random-%02d" % n, "Soak %d" % n, juce_base64(b"VC2!" + len(data).to_bytes(4, "little") + data)))
+
+        self.factory_presets = []
+        factory = os.path.join(self.lv2_folder, "Ostra Tolvane.lv2", "presets")
+        for name in sorted(os.listdir(factory)):
+            with open(os.path.join(factory, name)) as f:
+                text = f.read()
+            label = re.search(r'rdfs:label "((?:[^"\\]|\\.)*)"', text).group(1)
+            state_string = re.search(r':StateString> "([^"]+)"', text).group(1)
+            self.factory_presets.append(add("factory-" + name[:-len(".ttl")], label, state_string))
         with open(os.path.join(bundle, "manifest.ttl"), "w") as f:
             f.write("\n".join(manifest))
-        factory = os.path.join(self.lv2_folder, "Ostra Tolvane.lv2", "presets")
-        self.factory_presets = [file_uri(os.path.join(factory, name)) for name in sorted(os.listdir(factory))]
 
     def start(self, name, command, env, **kwargs):
         out = open(os.path.join(self.work, name + ".out"), "w")
@@ -417,7 +423,7 @@ class Run:
             self.check(sink_a["not_silent"] == 0 and sink_a["checked_silent_periods"] > 0,
                        "jalv output: silent 1 s into input silence (%d periods checked, %d samples above -120 dBFS, loudest %.1f dBFS)"
                        % (sink_a["checked_silent_periods"], sink_a["not_silent"], db(sink_a["loudest_in_silence"])))
-            log("  jalv: %d random states (%d bursts of dozens) and %d factory presets sent to its console as preset commands"
+            log("  jalv: %d random states (%d bursts of dozens) and %d factory presets loaded through its console"
                 % (presets_loaded, bursts, factory_loaded))
         else:
             self.check(False, "both JACK checkers reported")
