@@ -102,6 +102,14 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
 void PluginProcessor::releaseResources() {}
 
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // The input passes as it is. The filters stand still meanwhile, holding the audio from before
+    // the bypass: played on un-bypassing, that tail would come out of silence.
+    bypassedSinceLastBlock = true;
+    juce::AudioProcessor::processBlockBypassed (buffer, midi);
+}
+
 double PluginProcessor::hostTempo() const
 {
     if (auto* head = getPlayHead())
@@ -147,6 +155,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         settings.lfo.phaseOffsets[i] = values.source<params::phase> (b);
         settings.bands.active[i] = ! values.isOn<params::bypass> (b) && (! anySolo || values.isOn<params::solo> (b));
     }
+
+    if (std::exchange (bypassedSinceLastBlock, false))
+        engine.reset();
 
     engine.setTargets (crossoverValues(), mixValue(), outputGainValue());
     engine.process (left, right, numSamples, settings, liveFeed);

@@ -27,6 +27,8 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
@@ -67,6 +69,7 @@ private:
     double currentSampleRate = 48000.0;
     std::unique_ptr<QuitOnSignals> quitOnSignals; ///< in the standalone app only
     std::shared_ptr<MessageThreadRest> messageThreadRest; ///< in a VST3 or LV2 on Linux only
+    bool bypassedSinceLastBlock = false; ///< audio thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -440,6 +440,30 @@ TEST (AudioPath, PreparedAgainAtAnotherRateRunsAsAFreshProcessor)
     }
 }
 
+// A host's bypass skips the audio path: its filters stand still holding the music from before.
+// Taken back in silence, the plug-in must not play that tail out of nothing.
+TEST (AudioPath, ComingBackFromAHostsBypassPlaysNothingOfTheAudioBeforeIt)
+{
+    ProcessorHarness h;
+    auto music = makeNoise (24000);
+    h.process (music, 512);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> silence (2, 512);
+
+    for (int block = 0; block < 10; ++block)
+    {
+        silence.clear();
+        h.processor.processBlockBypassed (silence, midi);
+        EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f) << "the bypass passes the input";
+    }
+
+    juce::AudioBuffer<float> after (2, 4800);
+    after.clear();
+    h.process (after, 512);
+    EXPECT_EQ (after.getMagnitude (0, after.getNumSamples()), 0.0f);
+}
+
 TEST (AudioPath, APositionStopsAtTheSpeakersOnBothSides)
 {
     // Band 1 alone (soloed, no mono lock) carries a steady L = R input once its filter has

@@ -10,6 +10,12 @@ void MotionEngine::prepare (const juce::dsp::ProcessSpec& setup, const BandSplit
     dryWet.prepare (setup, mix, gain);
 }
 
+void MotionEngine::reset() noexcept
+{
+    bandSplitter.reset();
+    bandPan.reset();
+}
+
 void MotionEngine::setTargets (const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept
 {
     bandSplitter.setTargets (crossovers);

@@ -29,6 +29,9 @@ public:
         unramped; the LFO phases carry on. */
     void prepare (const juce::dsp::ProcessSpec& setup, const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept;
 
+    /** Clears the filters and the band energies; crossovers, mix, gain and LFO phases carry on. */
+    void reset() noexcept;
+
     /** New targets: crossovers glide over 35 ms, mix (0..1) and linear gain over 20 ms. */
     void setTargets (const BandSplitter::Cutoffs& crossovers, float mix, float gain) noexcept;
 
