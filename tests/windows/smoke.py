@@ -15,7 +15,6 @@ parity of the command-line tool against the Linux build.
 """
 
 import contextlib
-import ctypes
 import math
 import os
 import random
@@ -30,6 +29,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from standalone import APP_NAME, close_window, connect, fail, find_window, wait_for  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import sndfile  # noqa: E402
 
 PARITY_LIMIT_DB = -120.0
 # The formats ostra writes (it reads these and more).
@@ -147,28 +149,12 @@ def noise(seconds=3, rate=48000):
     return struct.pack("<%df" % len(samples), *samples)
 
 
-# Inputs only ostra reads, written by this machine's libsndfile: libsndfile's format codes.
-READ_ONLY_FORMATS = {"mp3": 0x230000 | 0x0082, "rf64": 0x220000 | 0x0002, "w64": 0x0B0000 | 0x0006,
-                     "aifc": 0x020000 | 0x0006}
-
-
-def write_with_libsndfile(path, fmt, seconds=1, rate=48000):
+def write_sine(path, fmt, seconds=1, rate=48000):
     """A stereo 440 Hz sine in any format this machine's libsndfile writes (MP3 through LAME)."""
-    class Info(ctypes.Structure):
-        _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
-                    ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
-    lib = ctypes.CDLL("libsndfile.so.1")
-    lib.sf_open.restype = ctypes.c_void_p
-    lib.sf_writef_float.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float), ctypes.c_int64]
-    lib.sf_close.argtypes = [ctypes.c_void_p]
-    info = Info(0, rate, 2, fmt, 0, 0)
-    handle = lib.sf_open(path.encode(), 0x20, ctypes.byref(info))  # SFM_WRITE
-    if not handle:
-        fail("libsndfile cannot write " + path)
     frames = seconds * rate
     samples = [0.25 * math.sin(2.0 * math.pi * 440.0 * i / rate) for i in range(frames) for _ in range(2)]
-    lib.sf_writef_float(handle, (ctypes.c_float * len(samples))(*samples), frames)
-    lib.sf_close(handle)
+    if not sndfile.write_stereo(path, fmt, samples, rate):
+        fail("libsndfile cannot write " + path)
 
 
 def write_float_wav(path, data, rate=48000):
@@ -259,9 +245,9 @@ def parity_checks(ostra_exe, vst3, probe, linux_ostra, env, work):
         result = wine(env, ostra_exe, "analyze", windows_path(linux_file))
         if result.returncode != 0:
             fail("ostra.exe cannot read .%s (%d): %s" % (ext, result.returncode, result.stderr.strip()))
-    for ext, fmt in READ_ONLY_FORMATS.items():
+    for ext, fmt in sndfile.READ_ONLY_FORMATS.items():
         linux_file = os.path.join(work, "only-read." + ext)
-        write_with_libsndfile(linux_file, fmt)
+        write_sine(linux_file, fmt)
         result = wine(env, ostra_exe, "analyze", windows_path(linux_file))
         if result.returncode != 0:
             fail("ostra.exe cannot read .%s (%d): %s" % (ext, result.returncode, result.stderr.strip()))
@@ -275,7 +261,7 @@ def parity_checks(ostra_exe, vst3, probe, linux_ostra, env, work):
     if "48000 Hz" not in analyzed or "1.000 s" not in analyzed:
         fail("ostra.exe's Opus from 44.1 kHz reads back as: %s" % analyzed.strip())
     print("ostra.exe: writes and reads %s; reads %s; resamples 44.1 kHz for Opus"
-          % (", ".join(FORMATS), ", ".join(READ_ONLY_FORMATS)))
+          % (", ".join(FORMATS), ", ".join(sndfile.READ_ONLY_FORMATS)))
 
     probe_out = os.path.join(work, "probe.raw")
     result = wine(env, probe, windows_path(vst3), windows_path(raw), windows_path(probe_out))

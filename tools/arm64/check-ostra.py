@@ -13,13 +13,15 @@ ARM64_OSTRA is a command that runs the arm64 program (a script around qemu-aarch
 3. `ostra analyze --json` gives the same figures on both, for every file of step 2.
 """
 import array
-import ctypes
 import json
 import math
 import os
 import struct
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+import sndfile  # noqa: E402
 
 NUM_FRAMES = 8192
 NAN, INF = float("nan"), float("inf")
@@ -113,28 +115,6 @@ def render_arguments(rate, block, tempo, settings, changes):
     return arguments
 
 
-# Inputs ostra reads but does not write: libsndfile's format codes.
-READ_ONLY_FORMATS = {"mp3": 0x230000 | 0x0082, "rf64": 0x220000 | 0x0002, "w64": 0x0B0000 | 0x0006,
-                     "aifc": 0x020000 | 0x0006}
-
-
-def write_with_libsndfile(path, fmt, samples, rate):
-    """Stereo float samples in a format this machine's libsndfile writes (MP3 through LAME)."""
-    class Info(ctypes.Structure):
-        _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
-                    ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
-    lib = ctypes.CDLL("libsndfile.so.1")
-    lib.sf_open.restype = ctypes.c_void_p
-    lib.sf_writef_float.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float), ctypes.c_int64]
-    lib.sf_close.argtypes = [ctypes.c_void_p]
-    info = Info(0, rate, 2, fmt, 0, 0)
-    handle = lib.sf_open(path.encode(), 0x20, ctypes.byref(info))  # SFM_WRITE
-    if not handle:
-        fail("libsndfile cannot write " + path)
-    lib.sf_writef_float(handle, (ctypes.c_float * len(samples)).from_buffer(samples), len(samples) // 2)
-    lib.sf_close(handle)
-
-
 def read_by_both(arm, native, path, label, work):
     """What each ostra reads from the file, rendered unchanged (mix 0) to float WAV; the two agree."""
     back = []
@@ -216,9 +196,10 @@ def main():
                     fail(f"{label}: the arm64 and the x86-64 ostra wrote different audio")
                 decoded[label] = back
     source_audio = read_float_wav(source)
-    for extension, code in READ_ONLY_FORMATS.items():
+    for extension, code in sndfile.READ_ONLY_FORMATS.items():
         written = os.path.join(work, f"by-libsndfile.{extension}")
-        write_with_libsndfile(written, code, source_audio, 44100)
+        if not sndfile.write_stereo(written, code, source_audio, 44100):
+            fail("libsndfile cannot write " + written)
         read_by_both(arm, native, written, f"{extension} written by libsndfile", work)
         analysed.append(written)
 
