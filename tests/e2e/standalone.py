@@ -82,7 +82,20 @@ def connect():
 
 
 def start_app(app, env):
-    return subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """The app, with what it prints on its error output kept for a failure's message."""
+    errors = tempfile.TemporaryFile()
+    process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=errors)
+    process.errors = errors
+    return process
+
+
+def fail_on_exit_status(app, code):
+    """A failure naming the app's exit status and the end of its error output (a sanitizer's
+    report comes last)."""
+    app.errors.seek(0)
+    last = app.errors.read().decode(errors="replace").splitlines()[-25:]
+    fail("the app exited with status %d after its window was closed; the end of its error output:\n  %s"
+         % (code, "\n  ".join(last)))
 
 
 def close_and_wait(d, window, app):
@@ -93,7 +106,7 @@ def close_and_wait(d, window, app):
         app.kill()
         fail("the app did not quit after its window was closed")
     if code != 0:
-        fail("the app exited with status %d after its window was closed" % code)
+        fail_on_exit_status(app, code)
 
 
 def window_check(app_path, out_dir, env):
@@ -395,7 +408,7 @@ def close_after_dialogs(d, window, app):
         app.kill()
         fail("the app did not quit after its window was closed")
     if code != 0:
-        fail("the app exited with status %d after its window was closed" % code)
+        fail_on_exit_status(app, code)
 
 
 def keys_check(app_path, ostra, out_dir, env):
