@@ -93,7 +93,17 @@ void setPlain (juce::AudioPluginInstance& instance, int ourIndex, float plain)
     const auto& e = expectedParameters()[(size_t) ourIndex];
     auto* p = parameterAt (instance, ourIndex);
     ASSERT_NE (p, nullptr);
-    p->setValueNotifyingHost ((plain - e.minimum) / (e.maximum - e.minimum));
+    const auto normalised = (plain - e.minimum) / (e.maximum - e.minimum);
+    ASSERT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << e.id << ": " << plain << " in " << e.minimum << " .. " << e.maximum;
+    p->setValueNotifyingHost (normalised);
+}
+
+/** A block of silence: JUCE leaves a new buffer's samples as the allocator found them. */
+juce::AudioBuffer<float> silence()
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    return buffer;
 }
 
 juce::AudioBuffer<float> noise (int numSamples)
@@ -273,7 +283,7 @@ TEST_P (AudioHostTest, StateSavedInOneInstanceRestoresAnother)
     setPlain (*first, 42, 1.0f); // b4Solo
 
     // A block of audio carries the changes to the plug-in, as in a running host.
-    render (*first, juce::AudioBuffer<float> (2, 512));
+    render (*first, silence());
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
@@ -282,7 +292,7 @@ TEST_P (AudioHostTest, StateSavedInOneInstanceRestoresAnother)
 
     // The same block on the second instance: it tells the host the loaded values, and leaves
     // both LFOs the same number of samples on.
-    render (*second, juce::AudioBuffer<float> (2, 512));
+    render (*second, silence());
 
     for (const auto index : { 3, 12, 22, 42 })
         EXPECT_NEAR (parameterAt (*second, index)->getValue(), parameterAt (*first, index)->getValue(), 1.0e-6f) << index;
@@ -338,7 +348,7 @@ std::vector<float> moveEveryParameter (juce::AudioPluginInstance& instance, std:
         values[(size_t) index] = value;
     }
 
-    render (instance, juce::AudioBuffer<float> (2, 512));
+    render (instance, silence());
     return values;
 }
 
@@ -382,11 +392,11 @@ TEST_P (AudioHostTest, ARestoreGivesBackEveryParameterAndSwitchesReadZeroOrOne)
 
         moveEveryParameter (*instance, rng);
         instance->setStateInformation (state.getData(), (int) state.getSize());
-        render (*instance, juce::AudioBuffer<float> (2, 512)); // an LV2 host learns the values from a block
+        render (*instance, silence()); // an LV2 host learns the values from a block
         expectRestored (*instance, saved);
 
         fresh->setStateInformation (state.getData(), (int) state.getSize());
-        render (*fresh, juce::AudioBuffer<float> (2, 512));
+        render (*fresh, silence());
         expectRestored (*fresh, saved);
     }
 }
@@ -646,18 +656,17 @@ TEST (Lv2Host, ReportsRestoredValuesAfterTheNextBlock)
         auto instance = format.load();
         ASSERT_NE (instance, nullptr);
         auto* mix = parameterAt (*instance, 3);
-        const juce::AudioBuffer<float> silence (2, 512);
 
         mix->setValueNotifyingHost (0.25f);
-        render (*instance, silence);
+        render (*instance, silence());
         juce::MemoryBlock state;
         instance->getStateInformation (state);
 
         mix->setValueNotifyingHost (0.75f);
-        render (*instance, silence);
+        render (*instance, silence());
         instance->setStateInformation (state.getData(), (int) state.getSize());
         const auto atOnce = mix->getValue();
-        render (*instance, silence);
+        render (*instance, silence());
 
         EXPECT_NEAR (atOnce, juce::String (format.name) == "LV2" ? 0.75f : 0.25f, 1.0e-6f);
         EXPECT_NEAR (mix->getValue(), 0.25f, 1.0e-6f);
@@ -758,7 +767,7 @@ TEST (Lv2ScalePoints, PickingEachItemSetsThatItem)
         for (int item = choice.items.size() - 1; item >= 0; --item)
         {
             parameter->setValueNotifyingHost (parameter->getValueForText (choice.items[item]));
-            render (*instance, juce::AudioBuffer<float> (2, 512));
+            render (*instance, silence());
 
             juce::MemoryBlock state;
             instance->getStateInformation (state);
