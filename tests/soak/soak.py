@@ -340,6 +340,15 @@ class Run:
         if not ok:
             self.failures.append(what)
 
+    def check_memory(self, name, marks):
+        """A host's heap growth and its open descriptors, from warm-up to the end."""
+        warm, end = marks["warm"], marks["end"]
+        growth = end["anon"] - warm["anon"]
+        self.check(growth < RSS_GROWTH, "%s: resident heap (RssAnon) after warm-up %.2f MB, at the end %+.3f MB (bound: < 1 MB); "
+                   "all resident %.2f MB, %+.3f MB" % (name, warm["anon"] / MEBIBYTE, growth / MEBIBYTE, warm["rss"] / MEBIBYTE,
+                                                    (end["rss"] - warm["rss"]) / MEBIBYTE))
+        self.check(end["fds"] == warm["fds"], "%s: open file descriptors %d after warm-up, %d at the end" % (name, warm["fds"], end["fds"]))
+
     def report(self, host, result, marks, jalv, jalv_marks, sink_a, sink_b, presets_loaded, bursts, factory_loaded):
         log("\nreport")
         # crashes and error text
@@ -352,24 +361,14 @@ class Run:
 
         # memory, descriptors, X resources
         if "warm" in jalv_marks and "end" in jalv_marks:
-            growth = jalv_marks["end"]["anon"] - jalv_marks["warm"]["anon"]
-            self.check(growth < RSS_GROWTH, "jalv: resident heap (RssAnon) after warm-up %.2f MB, at the end %+.3f MB (bound: < 1 MB); "
-                       "all resident %.2f MB, %+.3f MB" % (jalv_marks["warm"]["anon"] / MEBIBYTE, growth / MEBIBYTE, jalv_marks["warm"]["rss"] / MEBIBYTE,
-                                                        (jalv_marks["end"]["rss"] - jalv_marks["warm"]["rss"]) / MEBIBYTE))
-            self.check(jalv_marks["end"]["fds"] == jalv_marks["warm"]["fds"], "jalv: open file descriptors %d after warm-up, %d at the end"
-                       % (jalv_marks["warm"]["fds"], jalv_marks["end"]["fds"]))
+            self.check_memory("jalv", jalv_marks)
             periods = (jalv_marks["end"]["t"] - jalv_marks["warm"]["t"]) * 48000 / 128
             log("  jalv: %.2f %% of a period on average (its whole process's CPU time)"
                 % (100.0 * (jalv_marks["end"]["cpu"] - jalv_marks["warm"]["cpu"]) * 1e-9 / (periods * 128 / 48000)))
         else:
             self.check(False, "jalv's memory was read after warm-up and at the end")
         if "warm" in marks and "end" in marks:
-            growth = marks["end"]["anon"] - marks["warm"]["anon"]
-            self.check(growth < RSS_GROWTH, "JUCE host: resident heap (RssAnon) after warm-up %.2f MB, at the end %+.3f MB (bound: < 1 MB); "
-                       "all resident %.2f MB, %+.3f MB" % (marks["warm"]["anon"] / MEBIBYTE, growth / MEBIBYTE, marks["warm"]["rss"] / MEBIBYTE,
-                                                        (marks["end"]["rss"] - marks["warm"]["rss"]) / MEBIBYTE))
-            self.check(marks["end"]["fds"] == marks["warm"]["fds"], "JUCE host: open file descriptors %d after warm-up, %d at the end"
-                       % (marks["warm"]["fds"], marks["end"]["fds"]))
+            self.check_memory("JUCE host", marks)
             changed = {k: (marks["warm"]["x"].get(k, 0), marks["end"]["x"].get(k, 0)) for k in set(marks["warm"]["x"]) | set(marks["end"]["x"])
                        if marks["warm"]["x"].get(k, 0) != marks["end"]["x"].get(k, 0)}
             self.check(not changed and marks["warm"]["x"], "JUCE host: X resources the same after warm-up and at the end (%d: %s)%s"
